@@ -1,0 +1,524 @@
+/*
+ * awk.h -- the chief header of tern: the Node record with its kinds and
+ * flags, the records shared between modules, every process-wide global and
+ * every cross-module function, grouped by module under a banner.  Included
+ * first by every source file.
+ */
+#ifndef TERN_AWK_H
+#define TERN_AWK_H
+
+#ifndef _GNU_SOURCE
+#define _GNU_SOURCE 1 /* <regex.h> declares the pattern-buffer interface only with it */
+#endif
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <regex.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+struct Node;
+struct Regexp;
+struct IoBuffer;
+struct Automaton;
+
+/* The handler of a built-in function: takes the argument expression list,
+ * returns a value (FL_TEMP unless permanent). */
+typedef Node *(*BuiltinHandler)(Node *args);
+/* The hook run after a new value was stored in a special variable or field. */
+typedef void (*AssignHook)(void);
+
+/* ------------------------------------------------------------------ */
+/* Node kinds.  The codes are fixed: they appear in "illegal type (%d)". */
+enum NodeKind : int {
+	NT_ILLEGAL = 0,        /* holder of a ForLoopHeader in `loop_header` */
+	NT_TIMES,              /* 1  left * right */
+	NT_DIVIDE,             /* 2 */
+	NT_MOD,                /* 3 */
+	NT_PLUS,               /* 4 */
+	NT_MINUS,              /* 5 */
+	NT_RANGE_PAIR,         /* 6  begin pattern, end pattern */
+	NT_SUBSCRIPT,          /* 7  array, subscript expression list */
+	NT_CONCAT,             /* 8 */
+	NT_POWER,              /* 9 */
+	NT_PRE_INCR,           /* 10 target */
+	NT_PRE_DECR,           /* 11 */
+	NT_POST_INCR,          /* 12 */
+	NT_POST_DECR,          /* 13 */
+	NT_NEGATE,             /* 14 operand */
+	NT_FIELD,              /* 15 field-number expression */
+	NT_ASSIGN,             /* 16 target, value expression */
+	NT_ASSIGN_TIMES,       /* 17 */
+	NT_ASSIGN_DIVIDE,      /* 18 */
+	NT_ASSIGN_MOD,         /* 19 */
+	NT_ASSIGN_PLUS,        /* 20 */
+	NT_ASSIGN_MINUS,       /* 21 */
+	NT_ASSIGN_POWER,       /* 22 */
+	NT_AND,                /* 23 */
+	NT_OR,                 /* 24 */
+	NT_EQUAL,              /* 25 */
+	NT_NOT_EQUAL,          /* 26 */
+	NT_LESS,               /* 27 */
+	NT_GREATER,            /* 28 */
+	NT_LESS_EQUAL,         /* 29 */
+	NT_GREATER_EQUAL,      /* 30 */
+	NT_MATCH,              /* 31 text expression, NT_REGEX node */
+	NT_NO_MATCH,           /* 32 */
+	NT_NOT,                /* 33 operand */
+	NT_RULE_LIST,          /* 34 one NT_RULE, next cell or null */
+	NT_RULE,               /* 35 pattern (null: every record), action */
+	NT_STATEMENT_LIST,     /* 36 one statement, next cell or null */
+	NT_IF_BRANCHES,        /* 37 then-part, else-part */
+	NT_EXPRESSION_LIST,    /* 38 one expression, next cell or null */
+	NT_PARAM,              /* 39 `param_name`, next parameter; `param_index` */
+	NT_IF,                 /* 40 condition, NT_IF_BRANCHES */
+	NT_WHILE,              /* 41 condition, body */
+	NT_FOR,                /* 42 body, NT_ILLEGAL holder */
+	NT_FOR_IN,             /* 43 body, NT_ILLEGAL holder (variable, array) */
+	NT_BREAK,              /* 44 */
+	NT_CONTINUE,           /* 45 */
+	NT_PRINT,              /* 46 expression list, redirection or null */
+	NT_PRINTF,             /* 47 */
+	NT_NEXT,               /* 48 */
+	NT_EXIT,               /* 49 status expression or null */
+	NT_DO,                 /* 50 condition, body */
+	NT_RETURN,             /* 51 value expression or null */
+	NT_DELETE,             /* 52 array, subscript list or null (all) */
+	NT_GETLINE,            /* 53 target or null, redirection or null */
+	NT_FUNCTION,           /* 54 only the lexer's value for function/func */
+	NT_NEXTFILE,           /* 55 */
+	NT_REDIRECT_OUTPUT,    /* 56 file-name expression */
+	NT_REDIRECT_APPEND,    /* 57 */
+	NT_REDIRECT_PIPE,      /* 58 command expression */
+	NT_REDIRECT_PIPEIN,    /* 59 */
+	NT_REDIRECT_INPUT,     /* 60 */
+	NT_VAR,                /* 61 variable variant: `value` */
+	NT_ARRAY,              /* 62 array variant */
+	NT_VALUE,              /* 63 value variant */
+	NT_BUILTIN,            /* 64 argument list, `builtin` handler */
+	NT_RANGE,              /* 65 NT_RANGE_PAIR, `range_active` */
+	NT_IN_ARRAY,           /* 66 array, subscript list */
+	NT_FUNC,               /* 67 parameter list head, body */
+	NT_FUNC_CALL,          /* 68 argument list, value node holding the name */
+	NT_COND_EXPR,          /* 69 condition, NT_IF_BRANCHES */
+	NT_REGEX,              /* 70 `rx_text`, `rx_compiled`, `rx_expr` */
+	NT_HASH_ENTRY,         /* 71 symbol-entry variant */
+	NT_ARRAY_ELEMENT,      /* 72 element variant */
+	NT_NF,                 /* 73 special variables: variable variant, */
+	NT_NR,                 /* 74 their assignment runs a hook */
+	NT_FNR,                /* 75 */
+	NT_FS,                 /* 76 */
+	NT_RS,                 /* 77 */
+	NT_FIELDWIDTHS,        /* 78 */
+	NT_IGNORECASE,         /* 79 */
+	NT_OFS,                /* 80 */
+	NT_ORS,                /* 81 */
+	NT_OFMT,               /* 82 */
+	NT_CONVFMT,            /* 83 */
+};
+
+/* Node flags (16 bits). */
+enum : unsigned short {
+	FL_HEAP = 0x1,         /* from the node store, owned through unref */
+	FL_TEMP = 0x2,         /* evaluation result owned by its receiver */
+	FL_PERM = 0x4,         /* never released */
+	FL_STRING = 0x8,       /* assigned as a string */
+	FL_STRCUR = 0x10,      /* stptr/str_len are current */
+	FL_NUMCUR = 0x20,      /* numval is current */
+	FL_NUMBER = 0x40,      /* the value is a number */
+	FL_MAYBE_NUM = 0x80,   /* input text: a number if it looks like one */
+	FL_ARRAYMAXED = 0x100, /* array: bucket table at its largest size */
+	FL_SCALAR = 0x200,     /* variable: used as scalar; value: real scalar */
+};
+
+/* rx_flags of NT_REGEX nodes */
+enum : unsigned char {
+	RX_CASE = 1,           /* compiled with case folding */
+	RX_CONST = 2,          /* a constant, never recompiled from an expression */
+	RX_FS = 4,             /* the node built for FS */
+};
+
+/* The three parts of a for loop header; for `for (v in a)` init_stmt is the
+ * loop variable, step_stmt the array and test_expr null. */
+struct ForLoopHeader {
+	Node *init_stmt;
+	Node *test_expr;
+	Node *step_stmt;
+};
+
+/*
+ * The one record for values, variables, arrays, elements, symbol entries and
+ * program nodes.  Which member of the variant is live is decided by `kind`:
+ *   NT_VALUE                     numval (FL_NUMCUR), stptr/str_len (FL_STRCUR;
+ *                                stptr[str_len] == 0, owned by the node unless
+ *                                FL_PERM field text), str_refs, str_fmt
+ *   NT_VAR, NT_NF..NT_CONVFMT    value: the held value, one counted reference,
+ *                                never null (Nnull_string when unassigned)
+ *   NT_ARRAY                     nbuckets, buckets, nelems
+ *   NT_HASH_ENTRY                sym_next, sym_name, sym_len, sym_value
+ *   NT_ARRAY_ELEMENT             elem_next, elem_sub, elem_value
+ *   NT_PARAM                     param_name, right (next parameter), param_index
+ *   NT_REGEX                     rx_text, rx_compiled, rx_expr, rx_count, rx_flags
+ *   NT_BUILTIN                   left (arguments), builtin
+ *   NT_ILLEGAL                   loop_header
+ *   NT_RANGE                     left (NT_RANGE_PAIR), range_active
+ *   every other tree kind        left, right, src_file, src_line
+ * On the free list the first word is free_next.
+ */
+struct Node {
+	union {
+		struct {
+			double numval;
+			char *stptr;
+			size_t str_len;
+			long str_refs;   /* holders sharing the node; STR_REFS_MAX sticks */
+			int str_fmt;     /* -1, or the fmt_list index that made stptr */
+		};
+		struct {
+			union {
+				Node *left;
+				char *param_name;
+				Node *rx_text;
+			};
+			union {
+				Node *right;
+				BuiltinHandler builtin;
+				Regexp *rx_compiled;
+				ForLoopHeader *loop_header;
+				long range_active;
+			};
+			union {
+				const char *src_file;
+				Node *rx_expr;
+			};
+			union {
+				int src_line;    /* any program line number */
+				int param_index;
+				int rx_count;
+			};
+			unsigned char rx_flags;
+		};
+		struct {
+			Node *value;
+		};
+		struct {
+			long nbuckets;
+			Node **buckets;
+			long nelems;
+		};
+		struct {
+			Node *sym_next;
+			char *sym_name;
+			size_t sym_len;
+			Node *sym_value;
+		};
+		struct {
+			Node *elem_next;
+			Node *elem_sub;
+			Node *elem_value;
+		};
+		Node *free_next;
+	};
+	int kind;
+	unsigned short flags;
+	const char *var_name;
+};
+
+constexpr long STR_REFS_MAX = 2147483647L;
+
+/* ------------------------------------------------------------------ */
+/* main: start-up, command line, built-in variables                   */
+
+enum { SRC_CMDLINE = 1, SRC_FILE = 2 };
+struct SourceEntry {
+	int entry_kind;
+	char *entry_text;  /* points into the argument vector */
+};
+
+extern int do_traditional, do_posix, do_lint, do_lint_old, do_nostalgia, do_intervals;
+extern int output_is_tty;
+extern const char *myname;
+extern const char *version_string;
+extern SourceEntry *srcfiles;
+extern int numfiles;
+extern Node *Nnull_string;
+extern int exit_val, exiting, errcount;
+extern Node *begin_block, *expression_value, *end_block;
+
+extern Node *CONVFMT_node, *NF_node, *FIELDWIDTHS_node, *NR_node, *FNR_node, *FS_node,
+	*RS_node, *IGNORECASE_node, *FILENAME_node, *OFS_node, *ORS_node, *OFMT_node,
+	*RLENGTH_node, *RSTART_node, *SUBSEP_node, *ARGIND_node, *ERRNO_node, *RT_node,
+	*ARGC_node, *ARGV_node, *ENVIRON_node;
+
+[[noreturn]] void usage(int status);
+void copyleft(void);
+[[noreturn]] void version(void);
+[[noreturn]] void nostalgia(void);
+char *arg_assign(char *text);
+void load_environ(void);
+
+/* posix/ternmisc */
+const char *tern_name(const char *path);
+void os_arg_fixup(int *argcp, char ***argvp);
+int ispath(const char *file);
+int isdirpunct(int c);
+size_t optimal_bufsize(int fd, struct stat *sbuf);
+int os_devopen(const char *name, int flag);
+
+/* ------------------------------------------------------------------ */
+/* msg: the one writer of diagnostics                                 */
+
+extern int sourceline;      /* program line being read or run; 0: none */
+extern const char *source;  /* program file of that line; null: command line */
+
+void err(const char *prefix, const char *fmt, va_list ap);
+void msg(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void warning(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+[[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+/* "%s: %s: can't allocate memory (%s)" with strerror(errno); exits 2 */
+[[noreturn]] void nomem(const char *routine, const char *what);
+/* "internal error line %d, file: %s" */
+#define cant_happen() fatal("internal error line %d, file: %s", __LINE__, __FILE__)
+
+/* ------------------------------------------------------------------ */
+/* node: node store, reference counts, conversions                    */
+
+enum { DECODE_ESCAPES = 1, ADOPT_BUFFER = 2 };
+
+extern Node *nextfree;
+
+Node *more_nodes(void);
+Node *mk_number(double x, unsigned flags);
+Node *make_str_node(const char *s, size_t len, int options);
+Node *tmp_string(const char *s, size_t len);
+Node *dupnode(Node *n);
+void unref(Node *n);
+int parse_escape(const char **cursor);
+double r_force_number(Node *n);
+Node *r_force_string(Node *s);
+
+/* Take a node from the free list; its fields are garbage except flags. */
+inline Node *getnode(void)
+{
+	Node *n = nextfree;
+	if (n == nullptr)
+		return more_nodes();
+	nextfree = n->free_next;
+	return n;
+}
+
+/* Put a node back on the free list; owns nothing afterwards. */
+inline void freenode(Node *n)
+{
+	n->flags = 0;
+	n->free_next = nextfree;
+	nextfree = n;
+}
+
+/* ------------------------------------------------------------------ */
+/* awk.y: lexer, grammar, tree construction, symbol table             */
+
+struct KeywordEntry {
+	const char *kw_text;
+	int kw_kind;
+	int kw_token;
+	unsigned kw_flags;
+	BuiltinHandler kw_handler;
+};
+enum : unsigned {
+	KW_ARGS = 0xff,
+	KW_NOT_OLD = 0x100,
+	KW_NOT_POSIX = 0x200,
+	KW_EXTENSION = 0x400,
+	KW_BELL_LABS = 0x800,
+};
+
+extern int want_regexp, want_assign;
+extern int io_allowed, can_return, param_counter;
+
+int yyparse(void);
+char *tokexpand(void);
+Node *install(char *name, Node *value);
+Node *lookup(const char *name);
+Node *variable(char *name, int can_free, int kind);
+Node *node(Node *left, int kind, Node *right);
+
+/* ------------------------------------------------------------------ */
+/* eval: statements, expressions, function calls, special-variable hooks */
+
+/* How a statement ended; interpret returns one of these.  Loops consume
+ * FLOW_BREAK and FLOW_CONTINUE, function calls FLOW_RETURN, rule lists
+ * FLOW_NEXT.  A rule list returns FLOW_NORMAL (all rules ran, or `next`),
+ * FLOW_EXIT (after `exit`) or FLOW_NEXTFILE (after `nextfile`). */
+enum Flow : int {
+	FLOW_NORMAL = 0,
+	FLOW_BREAK,
+	FLOW_CONTINUE,
+	FLOW_RETURN,
+	FLOW_NEXT,
+	FLOW_EXIT,
+	FLOW_NEXTFILE,
+};
+
+extern Node **stack_ptr;   /* slots of the running user function */
+extern Node *ret_node;
+
+extern int IGNORECASE;
+extern const char *OFS, *ORS, *OFMT, *CONVFMT;
+extern size_t OFSlen, ORSlen;
+extern int OFMTidx, CONVFMTidx;
+extern Node **fmt_list;
+extern int fmt_num, fmt_hiwater;
+extern unsigned char casetable[256];
+
+int interpret(Node *tree);
+Node *r_tree_eval(Node *tree, int iscond);
+Node **r_get_lhs(Node *tree, AssignHook *hook);
+int eval_condition(Node *tree);
+int cmp_nodes(Node *t1, Node *t2);
+Node *func_call(Node *name, Node *arg_list);
+
+void set_IGNORECASE(void);
+void set_OFS(void);
+void set_ORS(void);
+void set_OFMT(void);
+void set_CONVFMT(void);
+int fmt_index(Node *n);
+int fmt_ok(Node *n);
+
+/* ------------------------------------------------------------------ */
+/* array: associative arrays and the shared string hash               */
+
+struct ArrayScan {
+	Node *scan_array;
+	long scan_bucket;
+	Node *scan_next;
+	Node *scan_sub;
+};
+
+unsigned long hash(const char *s, size_t len, unsigned long hsize);
+Node **assoc_lookup(Node *symbol, Node *subs);
+int in_array(Node *symbol, Node *subs);
+void do_delete(Node *symbol, Node *tree);
+void assoc_clear(Node *symbol);
+void assoc_scan(Node *symbol, ArrayScan *lookat);
+void assoc_next(ArrayScan *lookat);
+Node *concat_exp(Node *tree);
+
+/* ------------------------------------------------------------------ */
+/* field: record and fields, splitters, split()                       */
+
+/* get_field(WHOLE_RECORD) splits the whole record; a splitter asked for
+ * SPLIT_ALL restarts numbering at 1 and splits everything (split()). */
+constexpr long WHOLE_RECORD = INT_MAX - 1;
+constexpr long SPLIT_ALL = INT_MAX;
+
+typedef void (*FieldSetter)(long num, char *start, long len, Node *arr);
+typedef long (*Splitter)(long up_to, char **buf, int len, Node *fs, Regexp *rp,
+	FieldSetter set, Node *arr);
+
+extern Node **fields_arr;
+extern long NF;
+extern int field0_valid;
+
+void init_fields(void);
+void set_record(char *buf, int cnt, int freshrec);
+void reset_record(void);
+Node **get_field(long requested, AssignHook *assign);
+void set_NF(void);
+void set_FS(void);
+void set_FS_if_not_FIELDWIDTHS(void);
+void set_FIELDWIDTHS(void);
+int using_fieldwidths(void);
+
+/* ------------------------------------------------------------------ */
+/* io: input buffers, the main input, redirections, special files     */
+
+extern long NR, FNR;
+
+void set_RS(void);
+void set_NR(void);
+void set_FNR(void);
+void do_input(void);
+int close_io(void);
+int flush_io(void);
+FILE *stdfile(const char *name, size_t len);
+
+/* ------------------------------------------------------------------ */
+/* builtin: printf engine, output statements, built-in functions      */
+
+Node *format_tree(const char *fmt, size_t fmt_len, Node *carg);
+void do_print(Node *tree);
+void do_printf(Node *tree);
+
+Node *do_atan2(Node *), *do_close(Node *), *do_cos(Node *), *do_exp(Node *),
+	*do_fflush(Node *), *do_gensub(Node *), *do_gsub(Node *), *do_index(Node *),
+	*do_int(Node *), *do_length(Node *), *do_log(Node *), *do_match(Node *),
+	*do_rand(Node *), *do_sin(Node *), *do_split(Node *), *do_sprintf(Node *),
+	*do_sqrt(Node *), *do_srand(Node *), *do_strftime(Node *), *do_sub(Node *),
+	*do_substr(Node *), *do_system(Node *), *do_systime(Node *), *do_tolower(Node *),
+	*do_toupper(Node *);
+
+/* ------------------------------------------------------------------ */
+/* re: regular expressions over the platform's pattern-buffer regex   */
+
+struct Regexp {
+	re_pattern_buffer pat;
+	re_registers regs;
+	Automaton *dfareg;
+	int dfa;
+};
+
+Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa);
+int research(Regexp *rp, const char *str, int start, size_t len, int need_start);
+void refree(Regexp *rp);
+Regexp *re_update(Node *t);
+int avoid_dfa(Node *re, const char *str, size_t len);
+void resetup(void);
+[[noreturn]] void dfaerror(const char *s);
+
+/* ------------------------------------------------------------------ */
+/* Inline fast paths.  Each tests the cheap case and leaves the rest to
+ * its r_ routine. */
+
+inline double force_number(Node *n)
+{
+	return (n->flags & FL_NUMCUR) ? n->numval : r_force_number(n);
+}
+
+inline Node *force_string(Node *s)
+{
+	if ((s->flags & FL_STRCUR) && (s->str_fmt == -1 || s->str_fmt == CONVFMTidx))
+		return s;
+	return r_force_string(s);
+}
+
+/* The value of an expression: FL_TEMP results belong to the caller. */
+inline Node *tree_eval(Node *t)
+{
+	if (t == nullptr)
+		return Nnull_string;
+	if (t->kind == NT_VALUE)
+		return t;
+	if (t->kind == NT_VAR)
+		return t->value;
+	return r_tree_eval(t, 0);
+}
+
+inline Node **get_lhs(Node *t, AssignHook *hook)
+{
+	if (t->kind == NT_VAR)
+		return &t->value;
+	return r_get_lhs(t, hook);
+}
+
+#endif /* TERN_AWK_H */

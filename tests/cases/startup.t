@@ -1,0 +1,6 @@
+# Start-up: usage, version, options and their diagnostics.
+
+=== no arguments
+$
+! tern: start-up not built yet
+? 1

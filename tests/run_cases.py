@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Run end-to-end cases of tern kept as data.
+
+A case file holds many cases.  Each case starts with a line "=== title" and
+is made of lines that begin with a one-character tag:
+
+    $ ARGS        the command line after the program name, split like sh words
+    env K=V       an environment variable for the run (repeatable)
+    file NAME     creates NAME in the working directory; its lines follow as
+                  "| text" lines
+    < text        a line of standard input
+    > text        a line of expected standard output
+    ! text        a line of expected standard error
+    ? N           the expected exit status (0 when absent)
+
+Every text line stands for its text plus a newline.  A tag followed by "%"
+("<%", ">%", "!%", "|%") takes the text as a Python bytes escape string
+instead and adds no newline of its own, for control bytes and missing final
+newlines.  Lines starting with "#" outside a case, and blank lines, are
+ignored.  Each case runs in a fresh temporary directory, with argv[0] "tern"
+and a small fixed environment.
+"""
+
+import argparse
+import os
+import shlex
+import subprocess
+import sys
+import tempfile
+
+
+def decode(text, escaped):
+    if escaped:
+        return text.encode("latin-1").decode("unicode_escape").encode("latin-1")
+    return text.encode("latin-1") + b"\n"
+
+
+class Case:
+    def __init__(self, title, lineno):
+        self.title = title
+        self.lineno = lineno
+        self.args = None
+        self.env = {}
+        self.files = {}
+        self.stdin = b""
+        self.stdout = b""
+        self.stderr = b""
+        self.status = 0
+
+
+def parse(path):
+    cases = []
+    case = None
+    current_file = None
+    with open(path, encoding="latin-1") as f:
+        for lineno, raw in enumerate(f, 1):
+            line = raw[:-1] if raw.endswith("\n") else raw
+            if line.startswith("=== "):
+                case = Case(line[4:].strip(), lineno)
+                cases.append(case)
+                current_file = None
+                continue
+            if line == "":
+                continue
+            if case is None:
+                if not line.startswith("#"):
+                    sys.exit(f"{path}:{lineno}: text outside a case")
+                continue
+            tag = line[:1]
+            escaped = line[1:2] == "%"
+            body = line[2 + escaped:] if len(line) > 1 + escaped else ""
+            if line == "$" or line.startswith("$ "):
+                case.args = shlex.split(line[2:])
+            elif line.startswith("env "):
+                k, _, v = line[4:].partition("=")
+                case.env[k] = v
+            elif line.startswith("file "):
+                current_file = line[5:].strip()
+                case.files[current_file] = b""
+            elif tag == "|":
+                if current_file is None:
+                    sys.exit(f"{path}:{lineno}: '|' line outside a file block")
+                case.files[current_file] += decode(body, escaped)
+            elif tag == "<":
+                case.stdin += decode(body, escaped)
+            elif tag == ">":
+                case.stdout += decode(body, escaped)
+            elif tag == "!":
+                case.stderr += decode(body, escaped)
+            elif line.startswith("? "):
+                case.status = int(line[2:])
+            elif line.startswith("#") or line == "":
+                continue
+            else:
+                sys.exit(f"{path}:{lineno}: unknown line: {line!r}")
+    for c in cases:
+        if c.args is None:
+            sys.exit(f"{path}:{c.lineno}: case without a '$' line")
+    return cases
+
+
+def show(label, want, got):
+    out = [f"  {label}: expected {want!r}", f"  {label}:      got {got!r}"]
+    return "\n".join(out)
+
+
+def run_case(tern, case, timeout):
+    with tempfile.TemporaryDirectory(prefix="tern-case-") as tmp:
+        for name, data in case.files.items():
+            full = os.path.join(tmp, name)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, "wb") as f:
+                f.write(data)
+        env = {
+            "PATH": "/usr/bin:/bin",
+            "LC_ALL": "C",
+            "HOME": tmp,
+        }
+        for k in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"):
+            if k in os.environ:
+                env[k] = os.environ[k]
+        env.update(case.env)
+        try:
+            p = subprocess.run(["tern"] + case.args, executable=tern, cwd=tmp, env=env,
+                               input=case.stdin, capture_output=True, timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return "  timed out"
+        problems = []
+        if p.stdout != case.stdout:
+            problems.append(show("stdout", case.stdout, p.stdout))
+        if p.stderr != case.stderr:
+            problems.append(show("stderr", case.stderr, p.stderr))
+        if p.returncode != case.status:
+            problems.append(f"  status: expected {case.status}, got {p.returncode}")
+        return "\n".join(problems)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--tern", required=True)
+    ap.add_argument("--timeout", type=float, default=120)
+    ap.add_argument("files", nargs="+")
+    a = ap.parse_args()
+    tern = os.path.abspath(a.tern)
+    passed = failed = 0
+    for path in a.files:
+        for case in parse(path):
+            problem = run_case(tern, case, a.timeout)
+            if problem:
+                failed += 1
+                print(f"FAIL {path}:{case.lineno}: {case.title}\n  $ tern {shlex.join(case.args)}\n{problem}")
+            else:
+                passed += 1
+    print(f"{passed} passed, {failed} failed")
+    sys.exit(1 if failed else 0)
+
+
+if __name__ == "__main__":
+    main()
