@@ -129,9 +129,9 @@ $ --copyleft -W version
 ! in the Software without restriction, including without limitation the rights
 ! to use, copy, modify, merge, publish, distribute, sublicense, and/or sell
 ! copies of the Software, and to permit persons to whom the Software is
-! furnished to do so, subject to the following conditions: the above copyright
-! notice and this permission notice shall be included in all copies or
-! substantial portions of the Software.
+! furnished to do so, subject to the following conditions:
+! The above copyright notice and this permission notice shall be included in all
+! copies or substantial portions of the Software.
 !
 ! THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR
 ! IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,
@@ -152,9 +152,9 @@ $ -W copyright,version
 ! in the Software without restriction, including without limitation the rights
 ! to use, copy, modify, merge, publish, distribute, sublicense, and/or sell
 ! copies of the Software, and to permit persons to whom the Software is
-! furnished to do so, subject to the following conditions: the above copyright
-! notice and this permission notice shall be included in all copies or
-! substantial portions of the Software.
+! furnished to do so, subject to the following conditions:
+! The above copyright notice and this permission notice shall be included in all
+! copies or substantial portions of the Software.
 !
 ! THE SOFTWARE IS PROVIDED "AS IS", WITHOUT WARRANTY OF ANY KIND, EXPRESS OR
 ! IMPLIED, INCLUDING BUT NOT LIMITED TO THE WARRANTIES OF MERCHANTABILITY,
