@@ -258,20 +258,53 @@ extern Node *CONVFMT_node, *NF_node, *FIELDWIDTHS_node, *NR_node, *FNR_node, *FS
 	*RLENGTH_node, *RSTART_node, *SUBSEP_node, *ARGIND_node, *ERRNO_node, *RT_node,
 	*ARGC_node, *ARGV_node, *ENVIRON_node;
 
+extern const int patchlevel;   /* version: printed after version_string */
+/* The built-in program-file search path, ".:<prefix>/share/tern"; also
+ * ENVIRON["AWKPATH"] when the environment has none. */
+extern const char *defpath;
+
 [[noreturn]] void usage(int status);
 void copyleft(void);
 [[noreturn]] void version(void);
 [[noreturn]] void nostalgia(void);
+/* Process the words of one -W argument; the text must outlive the run
+ * (a source= word is kept by pointer in srcfiles). */
+void tern_option(char *arg);
+/* Make srcfiles empty with room for count entries (one per argument). */
+void alloc_srcfiles(int count);
+/* Assign "name=value" text: null when it has no "=", else a pointer to the
+ * "=" (the text is unchanged afterwards).  A bad name is fatal. */
 char *arg_assign(char *text);
+void init_vars(void);
 void load_environ(void);
+/* Handler of SIGFPE, SIGSEGV and SIGBUS; never returns. */
+[[noreturn]] void catchsig(int sig);
 
 /* posix/ternmisc */
 const char *tern_name(const char *path);
 void os_arg_fixup(int *argcp, char ***argvp);
 int ispath(const char *file);
 int isdirpunct(int c);
+/* The read size for fd; leaves its status (all zero for a terminal) in
+ * *sbuf.  Never moves the file offset. */
 size_t optimal_bufsize(int fd, struct stat *sbuf);
 int os_devopen(const char *name, int flag);
+
+/* missing: the process's own random generator and case-blind comparison */
+
+/* The additive generator of rand() and srand().  Its names match the C
+ * library's, so they live in their own namespace.  A table buffer must be
+ * aligned for uint32_t: its first word holds the table's state information. */
+namespace tern_rand {
+char *initstate(unsigned seed, char *arg_state, int n);
+char *setstate(char *arg_state);
+void srandom(unsigned x);
+long random(void);
+}
+
+/* Compare at most n bytes, folding Latin-1 capitals; 0 when equal up to n
+ * bytes or up to a NUL both texts share, else the folded byte difference. */
+int tern_strncasecmp(const char *s1, const char *s2, size_t n);
 
 /* ------------------------------------------------------------------ */
 /* msg: the one writer of diagnostics                                 */
@@ -286,8 +319,18 @@ void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* "%s: %s: can't allocate memory (%s)" with strerror(errno); exits 2 */
 [[noreturn]] void nomem(const char *routine, const char *what);
+/* The file name of a source path, for "internal error" reports: the build
+ * passes full paths in __FILE__. */
+constexpr const char *src_basename(const char *path)
+{
+	const char *base = path;
+	for (const char *p = path; *p != '\0'; p++)
+		if (*p == '/')
+			base = p + 1;
+	return base;
+}
 /* "internal error line %d, file: %s" */
-#define cant_happen() fatal("internal error line %d, file: %s", __LINE__, __FILE__)
+#define cant_happen() fatal("internal error line %d, file: %s", __LINE__, src_basename(__FILE__))
 
 /* ------------------------------------------------------------------ */
 /* node: node store, reference counts, conversions                    */
