@@ -387,6 +387,8 @@ enum : unsigned {
 
 extern int want_regexp, want_assign;
 extern int io_allowed, can_return, param_counter;
+/* Test-only: regular-expression constants are parsed but not compiled. */
+extern bool skip_regex_compile;
 
 int yyparse(void);
 char *tokexpand(void);
