@@ -278,6 +278,48 @@ void pr_unsigned(OutBuf &ob, Spec &s, char letter, double tmpval)
 	pr_field(ob, s, cp, static_cast<size_t>(end - cp));
 }
 
+/* Output one conversion of arg; integers out of the range of their
+ * 32-bit type take the %g path with the same flags, NaN counts as 0. */
+void pr_conversion(OutBuf &ob, Spec &s, char letter, Node *arg)
+{
+	double tmpval;
+	switch (letter) {
+	case 'c':
+		pr_char(ob, s, arg);
+		return;
+	case 's':
+		pr_string(ob, s, arg);
+		return;
+	case 'd':
+	case 'i':
+		tmpval = force_number(arg);
+		if (std::isnan(tmpval))
+			tmpval = 0;
+		if (tmpval > 2147483647.0 || tmpval < -2147483648.0)
+			pr_float(ob, s, 'g', tmpval);
+		else
+			pr_signed(ob, s, tmpval);
+		return;
+	case 'o':
+	case 'u':
+	case 'x':
+	case 'X':
+		s.base = letter == 'o' ? 8 : letter == 'u' ? 10 : 16;
+		s.chbuf = letter == 'X' ? Uchbuf : lchbuf;
+		tmpval = force_number(arg);
+		if (std::isnan(tmpval))
+			tmpval = 0;
+		if (tmpval < 0 || tmpval > 4294967295.0)
+			pr_float(ob, s, 'g', tmpval);
+		else
+			pr_unsigned(ob, s, letter, tmpval);
+		return;
+	default:
+		pr_float(ob, s, letter, force_number(arg));
+		return;
+	}
+}
+
 /* A length modifier h, l or L: meaningless, warned about once per run
  * under lint, fatal in POSIX mode. */
 struct LengthModifier {
@@ -345,7 +387,6 @@ Node *format_tree(const char *fmt, size_t fmt_len, Node *carg)
 			long *cur = s.cur == Cur::width ? &s.fw : s.cur == Cur::prec ? &s.prec : nullptr;
 			bool position_flag = false;
 			Node *arg = nullptr;
-			double tmpval;
 			switch (cs1) {
 			case '%':
 				ob_put(ob, "%", 1);
@@ -385,6 +426,7 @@ Node *format_tree(const char *fmt, size_t fmt_len, Node *carg)
 				arg = take_arg(args, i);
 				*cur = clamp32(force_number(arg));
 				release(arg);
+				arg = nullptr;
 				if (s.cur == Cur::prec)
 					s.cur = Cur::none;
 				break;
@@ -431,47 +473,10 @@ Node *format_tree(const char *fmt, size_t fmt_len, Node *carg)
 			case 'h':
 				done = !length_modifier(&s.have_h, 0);
 				break;
-			case 'c':
+			case 'c': case 's': case 'd': case 'i': case 'o': case 'u':
+			case 'x': case 'X': case 'e': case 'f': case 'g': case 'E': case 'G':
 				arg = take_arg(args, i);
-				pr_char(ob, s, arg);
-				break;
-			case 's':
-				arg = take_arg(args, i);
-				pr_string(ob, s, arg);
-				break;
-			case 'd':
-			case 'i':
-				arg = take_arg(args, i);
-				tmpval = force_number(arg);
-				if (std::isnan(tmpval))
-					tmpval = 0;
-				if (tmpval > 2147483647.0 || tmpval < -2147483648.0)
-					pr_float(ob, s, 'g', tmpval);
-				else
-					pr_signed(ob, s, tmpval);
-				break;
-			case 'o':
-			case 'u':
-			case 'x':
-			case 'X':
-				arg = take_arg(args, i);
-				s.base = cs1 == 'o' ? 8 : cs1 == 'u' ? 10 : 16;
-				s.chbuf = cs1 == 'X' ? Uchbuf : lchbuf;
-				tmpval = force_number(arg);
-				if (std::isnan(tmpval))
-					tmpval = 0;
-				if (tmpval < 0 || tmpval > 4294967295.0)
-					pr_float(ob, s, 'g', tmpval);
-				else
-					pr_unsigned(ob, s, cs1, tmpval);
-				break;
-			case 'e':
-			case 'f':
-			case 'g':
-			case 'E':
-			case 'G':
-				arg = take_arg(args, i);
-				pr_float(ob, s, cs1, force_number(arg));
+				pr_conversion(ob, s, cs1, arg);
 				break;
 			default:
 				done = true;  /* invalid: copied out with the text after it */
@@ -479,7 +484,7 @@ Node *format_tree(const char *fmt, size_t fmt_len, Node *carg)
 			}
 			if (position_flag && s.cur != Cur::width)
 				done = true;
-			if (arg != nullptr && cs1 != '*') {
+			if (arg != nullptr) {  /* a conversion completed */
 				release(arg);
 				need_format = false;
 				pend = i;
@@ -566,8 +571,8 @@ static size_t ofmt_len(void)
 }
 
 /*
- * The text print writes for v, as a value whose string is current; may
- * return a new temporary (v's ownership passes to format_tree then).
+ * The text print writes for v, as a value whose string is current: v
+ * itself, or a new temporary when v (then released) goes through OFMT.
  * A number uses CONVFMT with its integer rule when OFMT is the same
  * format, else OFMT for every number.  A value made as a string (a field
  * that looks numeric, the empty value of an unset variable) keeps its own
@@ -578,12 +583,19 @@ static Node *print_text(Node *v)
 {
 	if (!(v->flags & FL_NUMBER) || (v->flags & FL_STRING) || OFMTidx == CONVFMTidx)
 		return force_string(v);
+	/* v is kept out of format_tree's hands: an OFMT without a conversion
+	 * would leave a temporary untaken. */
+	unsigned short temp = v->flags & FL_TEMP;
+	v->flags &= ~FL_TEMP;
 	Node cell;
 	cell.kind = NT_EXPRESSION_LIST;
 	cell.flags = 0;
 	cell.left = v;
 	cell.right = nullptr;
-	return format_tree(OFMT, ofmt_len(), &cell);
+	Node *r = format_tree(OFMT, ofmt_len(), &cell);
+	v->flags |= temp;
+	release(v);
+	return r;
 }
 
 void do_print(Node *tree)

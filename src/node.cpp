@@ -354,8 +354,10 @@ static char *format_with_convfmt(double x, size_t *lenp)
 	if (plain_float_format(fmt, fmt_len)) {
 		char local[32];
 		int n = snprintf(local, sizeof local, fmt, x);
-		if (n < 0)
-			n = 0, local[0] = '\0';
+		if (n < 0) {
+			n = 0;
+			local[0] = '\0';
+		}
 		*lenp = static_cast<size_t>(n);
 		text = static_cast<char *>(malloc(*lenp + 1));
 		if (text == nullptr)
@@ -367,14 +369,17 @@ static char *format_with_convfmt(double x, size_t *lenp)
 		return text;
 	}
 
-	nesting++;
+	/* Not a temporary: a format without a conversion leaves it untaken. */
+	Node *arg = mk_number(x, FL_HEAP | FL_NUMCUR | FL_NUMBER);
 	Node cell;
 	cell.kind = NT_EXPRESSION_LIST;
 	cell.flags = 0;
-	cell.left = mk_number(x, FL_TEMP | FL_NUMCUR | FL_NUMBER);
+	cell.left = arg;
 	cell.right = nullptr;
+	nesting++;
 	Node *r = format_tree(fmt, fmt_len, &cell);
 	nesting--;
+	unref(arg);
 	*lenp = r->str_len;
 	text = static_cast<char *>(malloc(*lenp + 1));
 	if (text == nullptr)
