@@ -293,10 +293,11 @@ Node **field_slot(long n, AssignHook *hook)
 }
 
 /* The array an element reference works on: a parameter is replaced by its
- * slot; a variable that is still untyped is readied to become an array (a
- * value it holds without being a scalar, such as a field passed as an
- * argument, is released rather than lost in the change). */
-Node *subscript_array(Node *a)
+ * slot; a variable that is still untyped is readied to become an array.  A
+ * value it holds without being a scalar (a field passed as an argument, a
+ * command-line value) is handed to the caller in *dropped, to be released
+ * after the lookup: the subscript may still be that very value. */
+Node *subscript_array(Node *a, Node **dropped)
 {
 	if (a->kind == NT_PARAM) {
 		Node *slot = param_slot(a);
@@ -309,7 +310,7 @@ Node *subscript_array(Node *a)
 	if (a->kind != NT_VAR || (a->flags & FL_SCALAR))
 		fatal("attempt to use scalar as array");
 	if (a->value != Nnull_string) {
-		unref(a->value);
+		*dropped = a->value;
 		a->value = Nnull_string;
 	}
 	return a;
@@ -352,7 +353,9 @@ void target_prepare(Node *t, Target *tg)
 		if (!(s->flags & FL_TEMP))
 			force_string(s);
 		tg->subs = dupnode(s);
-		tg->array = subscript_array(t->left);
+		Node *dropped = nullptr;
+		tg->array = subscript_array(t->left, &dropped);
+		unref(dropped);
 	} else if (t->kind == NT_FIELD) {
 		tg->field = field_number(t->left);
 	}
@@ -828,6 +831,9 @@ Node *call_function(Node *name, Node *args, int *flow)
 		if (frame_store[base + i] == nullptr)
 			frame_store[base + i] = make_slot(Nnull_string, 0);
 
+	/* Messages after the call name the caller's statement again. */
+	int saved_line = sourceline;
+	const char *saved_source = source;
 	call.saved_loop_depth = loop_depth;
 	loop_depth = 0;
 	call.saved_ret = ret_node;
@@ -847,6 +853,8 @@ Node *call_function(Node *name, Node *args, int *flow)
 		cant_happen();
 	}
 	Node *r = call.finish();
+	sourceline = saved_line;
+	source = saved_source;
 	if (*flow != FLOW_NORMAL) {
 		unref(r);
 		return Nnull_string;
@@ -1259,7 +1267,10 @@ Node **r_get_lhs(Node *tree, AssignHook *hook)
 		return field_slot(field_number(tree->left), hook);
 	case NT_SUBSCRIPT: {
 		Node *subs = concat_exp(tree->right);
-		return assoc_lookup(subscript_array(tree->left), subs);
+		Node *dropped = nullptr;
+		Node **slot = assoc_lookup(subscript_array(tree->left, &dropped), subs);
+		unref(dropped);
+		return slot;
 	}
 	case NT_FUNC:
 		fatal("`%s' is a function, assignment is not allowed", tree->var_name);
