@@ -6,6 +6,8 @@
  */
 #include "awk.h"
 
+#include <string_view>
+
 /* Bucket counts, in growth order.  A table holds at most the last size;
  * past it chains simply grow longer. */
 static constexpr long table_sizes[] = {13, 127, 1021, 8191, 16381, 32749, 65497};
@@ -58,9 +60,38 @@ static Node *resolve_param(Node *symbol)
 	return symbol;
 }
 
-static unsigned long bucket_of(const Node *sub, long nbuckets)
+static unsigned long bucket_of(std::string_view key, long nbuckets)
 {
-	return hash(sub->stptr, sub->str_len, static_cast<unsigned long>(nbuckets));
+	return hash(key.data(), key.size(), static_cast<unsigned long>(nbuckets));
+}
+
+static std::string_view text_of(const Node *s)
+{
+	return {s->stptr, s->str_len};
+}
+
+/* The subscript text of a value.  A number without a current string whose
+ * value is an integer in the 32-bit range gets the text force_string would
+ * give it ("%ld"), written into digits without touching the node, so that
+ * looking up an existing element by number allocates nothing.  Any other
+ * value is converted in place. */
+static std::string_view subscript_text(Node *subs, char (&digits)[16])
+{
+	if ((subs->flags & (FL_STRCUR | FL_NUMCUR)) == FL_NUMCUR) {
+		double d = subs->numval;
+		if (d >= -2147483648.0 && d <= 2147483647.0 && d == static_cast<double>(static_cast<long>(d))) {
+			long v = static_cast<long>(d);
+			unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+			char *p = digits + sizeof digits;
+			do
+				*--p = static_cast<char>('0' + u % 10);
+			while ((u /= 10) != 0);
+			if (v < 0)
+				*--p = '-';
+			return {p, static_cast<size_t>(digits + sizeof digits - p)};
+		}
+	}
+	return text_of(force_string(subs));
 }
 
 /* Create the table (13 buckets) or move every element into the next size
@@ -91,7 +122,7 @@ static void grow_table(Node *symbol)
 			Node *next;
 			for (Node *e = old[i]; e != nullptr; e = next) {
 				next = e->elem_next;
-				unsigned long b = bucket_of(e->elem_sub, new_size);
+				unsigned long b = bucket_of(text_of(e->elem_sub), new_size);
 				e->elem_next = table[b];
 				table[b] = e;
 			}
@@ -102,12 +133,13 @@ static void grow_table(Node *symbol)
 	symbol->nbuckets = new_size;
 }
 
-/* The element of bucket b whose subscript has the same bytes, or null. */
-static Node *assoc_find(Node *symbol, const Node *sub, unsigned long b)
+/* The element of bucket b whose subscript has the same bytes as key, or
+ * null. */
+static Node *assoc_find(Node *symbol, std::string_view key, unsigned long b)
 {
 	for (Node *e = symbol->buckets[b]; e != nullptr; e = e->elem_next) {
 		const Node *s = e->elem_sub;
-		if (s->str_len == sub->str_len && memcmp(s->stptr, sub->stptr, sub->str_len) == 0)
+		if (s->str_len == key.size() && memcmp(s->stptr, key.data(), key.size()) == 0)
 			return e;
 	}
 	return nullptr;
@@ -160,34 +192,35 @@ static void become_array(Node *symbol)
  * slot lives until the element is deleted or the array cleared. */
 Node **assoc_lookup(Node *symbol, Node *subs)
 {
-	subs = force_string(subs);
+	char digits[16];
+	std::string_view key = subscript_text(subs, digits);
 	check_array_use(symbol);
 	unsigned long b;
 	if (!has_table(symbol)) {
 		become_array(symbol);
 		grow_table(symbol);
-		b = bucket_of(subs, symbol->nbuckets);
+		b = bucket_of(key, symbol->nbuckets);
 	} else {
-		b = bucket_of(subs, symbol->nbuckets);
-		Node *e = assoc_find(symbol, subs, b);
+		b = bucket_of(key, symbol->nbuckets);
+		Node *e = assoc_find(symbol, key, b);
 		if (e != nullptr) {
 			if (subs->flags & FL_TEMP)
 				unref(subs);
 			return &e->elem_value;
 		}
 	}
-	if (do_lint && subs->str_len == 0)
+	if (do_lint && key.empty())
 		warning("subscript of array `%s' is null string", array_name(symbol));
 	symbol->nelems++;
 	if (!(symbol->flags & FL_ARRAYMAXED) && symbol->nelems / symbol->nbuckets > AVG_CHAIN_MAX) {
 		grow_table(symbol);
-		b = bucket_of(subs, symbol->nbuckets);
+		b = bucket_of(key, symbol->nbuckets);
 	}
 	Node *e = getnode();
 	e->kind = NT_ARRAY_ELEMENT;
 	e->flags = 0;
 	e->var_name = nullptr;
-	e->elem_sub = make_subscript(subs);
+	e->elem_sub = make_subscript(force_string(subs));
 	e->elem_value = Nnull_string;
 	e->elem_next = symbol->buckets[b];
 	symbol->buckets[b] = e;
@@ -202,7 +235,7 @@ int in_array(Node *symbol, Node *subs)
 	if (!has_table(symbol))
 		return 0;
 	Node *sub = concat_exp(subs);
-	Node *e = assoc_find(symbol, sub, bucket_of(sub, symbol->nbuckets));
+	Node *e = assoc_find(symbol, text_of(sub), bucket_of(text_of(sub), symbol->nbuckets));
 	if (sub->flags & FL_TEMP)
 		unref(sub);
 	return e != nullptr;
@@ -223,7 +256,7 @@ void do_delete(Node *symbol, Node *tree)
 	if (symbol->buckets == nullptr)
 		return;
 	Node *sub = concat_exp(tree);
-	Node **link = &symbol->buckets[bucket_of(sub, symbol->nbuckets)];
+	Node **link = &symbol->buckets[bucket_of(text_of(sub), symbol->nbuckets)];
 	while (*link != nullptr) {
 		const Node *s = (*link)->elem_sub;
 		if (s->str_len == sub->str_len && memcmp(s->stptr, sub->stptr, sub->str_len) == 0)

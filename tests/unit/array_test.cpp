@@ -139,6 +139,26 @@ TEST_F(Arrays, GrowsAtThe143rdElementAndKeepsEveryElement)
 	EXPECT_EQ(seen.size(), 143u);
 }
 
+TEST_F(Arrays, IntegralNumbersNameTheirIntegerText)
+{
+	set("1", "one");
+	set("-7", "minus seven");
+	set("1.0", "text");
+	struct {
+		double number;
+		const char *value;
+	} cases[] = {{1, "one"}, {1.0, "one"}, {-7, "minus seven"}};
+	for (auto &c : cases) {
+		Node *n = mk_number(c.number, FL_TEMP | FL_NUMCUR | FL_NUMBER);
+		EXPECT_STREQ((*assoc_lookup(&arr, n))->stptr, c.value) << c.number;
+	}
+	Node *kept = mk_number(1, FL_HEAP | FL_NUMCUR | FL_NUMBER);
+	assoc_lookup(&arr, kept);
+	EXPECT_FALSE(kept->flags & FL_STRCUR);  // found without converting the number
+	unref(kept);
+	EXPECT_EQ(arr.nelems, 3);
+}
+
 TEST_F(Arrays, ReadingCreatesMembershipDoesNot)
 {
 	EXPECT_FALSE(in_array(&arr, str("x")));
