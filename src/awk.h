@@ -488,12 +488,53 @@ int using_fieldwidths(void);
 /* ------------------------------------------------------------------ */
 /* io: input buffers, the main input, redirections, special files     */
 
-extern long NR, FNR;
+/* IoBuffer flags */
+enum : int {
+	IOB_INTERNAL = 1,  /* the whole text is already in buf; no descriptor is read */
+	IOB_STATIC = 2,    /* storage belongs to a special-file row: never freed */
+};
 
+/*
+ * One input source.  Storage, once allocated, is carry_size + read_size + 2
+ * bytes: the carry-over area (the unfinished front of a record is moved to
+ * end exactly at buf + carry_size, the split point), the read area, one
+ * sentinel byte at buf + carry_size + read_size that always holds the
+ * separator, and one spare byte for a NUL past the sentinel.  After each
+ * read the separator is also stored at data_end.  A record handed out by
+ * get_a_record lies in buf, NUL-terminated, until the next read from the
+ * same buffer.
+ */
+struct IoBuffer {
+	const char *name;    /* for messages; not owned */
+	int fd;              /* -1 for an internal buffer */
+	char *buf;           /* owned storage; null until the first record is asked for */
+	char *pos;           /* start of the next record */
+	char *data_end;      /* one past the last valid byte */
+	unsigned read_size;  /* bytes asked of each read; internal: text length */
+	int last_read;       /* count of the last read; 0 before any; -1 once exhausted */
+	int carry_size;      /* size of the carry-over area; -2 before allocation */
+	int flags;           /* IOB_* */
+};
+
+extern long NR, FNR;
+extern Node *RS;          /* RS in string form; its first byte is the separator */
+extern Regexp *RS_regexp; /* compiled RS when it is longer than one character */
+extern int RS_is_null;    /* RS is empty: paragraph mode */
+
+IoBuffer *iop_alloc(int fd, const char *name);
+IoBuffer *iop_open(const char *name, const char *mode);
+int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode);
+int iop_close(IoBuffer *iop);
+IoBuffer *nextfile(int skipping);
+int inrec(IoBuffer *iop);
 void set_RS(void);
 void set_NR(void);
 void set_FNR(void);
 void do_input(void);
+/* The nextfile statement: closes the current main-input source.  The
+ * statement then returns FLOW_NEXTFILE, and do_input goes on with the next
+ * source. */
+void do_nextfile(void);
 int close_io(void);
 int flush_io(void);
 FILE *stdfile(const char *name, size_t len);
