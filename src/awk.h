@@ -467,13 +467,23 @@ Node *concat_exp(Node *tree);
 constexpr long WHOLE_RECORD = INT_MAX - 1;
 constexpr long SPLIT_ALL = INT_MAX;
 
+/* A splitter cuts len bytes from *buf into fields as far as field up_to,
+ * handing each to set(number, start, length, arr) as a view of the text,
+ * numbered after the fields already split (from 1 for SPLIT_ALL).  It
+ * leaves *buf where it stopped and returns the last field number stored.
+ * The byte after the text must be writable; it is restored. */
 typedef void (*FieldSetter)(long num, char *start, long len, Node *arr);
 typedef long (*Splitter)(long up_to, char **buf, int len, Node *fs, Regexp *rp,
 	FieldSetter set, Node *arr);
 
+/* fields_arr[0] is $0, fields_arr[i] field i; a field's value is a view
+ * into the text of $0, valid until $0 is replaced or rebuilt.  NF is -1
+ * while the record is not completely split. */
 extern Node **fields_arr;
 extern long NF;
 extern int field0_valid;
+extern Node *save_FS;        /* the FS text the current record is split by */
+extern Regexp *FS_regexp;    /* the compiled FS when a regular expression splits */
 
 void init_fields(void);
 void set_record(char *buf, int cnt, int freshrec);
