@@ -454,7 +454,7 @@ TEST(ParseTree, Precedence)
 		{"a[i, j]",
 		 "    SUBSCRIPT\n      ARRAY a\n      EXPRESSION_LIST\n        VAR i\n      EXPRESSION_LIST\n        VAR j\n"},
 		{"-5", "    -5\n"},
-		{"-\"3\"", "    -0\n"},  // the string's value comes from the conversions module
+		{"-\"3\"", "    -3\n"},  // a constant operand is negated in place
 		{"+x", "    PLUS\n      0\n      VAR x\n"},
 		{"!x", "    NOT\n      VAR x\n"},
 		{"!/re/", "    NO_MATCH\n      FIELD\n        0\n      REGEX /re/\n"},
