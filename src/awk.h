@@ -387,6 +387,8 @@ enum : unsigned {
 
 extern int want_regexp, want_assign;
 extern int io_allowed, can_return, param_counter;
+/* Test-only: regular-expression constants are parsed but not compiled. */
+extern bool skip_regex_compile;
 
 int yyparse(void);
 char *tokexpand(void);
@@ -465,13 +467,23 @@ Node *concat_exp(Node *tree);
 constexpr long WHOLE_RECORD = INT_MAX - 1;
 constexpr long SPLIT_ALL = INT_MAX;
 
+/* A splitter cuts len bytes from *buf into fields as far as field up_to,
+ * handing each to set(number, start, length, arr) as a view of the text,
+ * numbered after the fields already split (from 1 for SPLIT_ALL).  It
+ * leaves *buf where it stopped and returns the last field number stored.
+ * The byte after the text must be writable; it is restored. */
 typedef void (*FieldSetter)(long num, char *start, long len, Node *arr);
 typedef long (*Splitter)(long up_to, char **buf, int len, Node *fs, Regexp *rp,
 	FieldSetter set, Node *arr);
 
+/* fields_arr[0] is $0, fields_arr[i] field i; a field's value is a view
+ * into the text of $0, valid until $0 is replaced or rebuilt.  NF is -1
+ * while the record is not completely split. */
 extern Node **fields_arr;
 extern long NF;
 extern int field0_valid;
+extern Node *save_FS;        /* the FS text the current record is split by */
+extern Regexp *FS_regexp;    /* the compiled FS when a regular expression splits */
 
 void init_fields(void);
 void set_record(char *buf, int cnt, int freshrec);
@@ -486,12 +498,53 @@ int using_fieldwidths(void);
 /* ------------------------------------------------------------------ */
 /* io: input buffers, the main input, redirections, special files     */
 
-extern long NR, FNR;
+/* IoBuffer flags */
+enum : int {
+	IOB_INTERNAL = 1,  /* the whole text is already in buf; no descriptor is read */
+	IOB_STATIC = 2,    /* storage belongs to a special-file row: never freed */
+};
 
+/*
+ * One input source.  Storage, once allocated, is carry_size + read_size + 2
+ * bytes: the carry-over area (the unfinished front of a record is moved to
+ * end exactly at buf + carry_size, the split point), the read area, one
+ * sentinel byte at buf + carry_size + read_size that always holds the
+ * separator, and one spare byte for a NUL past the sentinel.  After each
+ * read the separator is also stored at data_end.  A record handed out by
+ * get_a_record lies in buf, NUL-terminated, until the next read from the
+ * same buffer.
+ */
+struct IoBuffer {
+	const char *name;    /* for messages; not owned */
+	int fd;              /* -1 for an internal buffer */
+	char *buf;           /* owned storage; null until the first record is asked for */
+	char *pos;           /* start of the next record */
+	char *data_end;      /* one past the last valid byte */
+	unsigned read_size;  /* bytes asked of each read; internal: text length */
+	int last_read;       /* count of the last read; 0 before any; -1 once exhausted */
+	int carry_size;      /* size of the carry-over area; -2 before allocation */
+	int flags;           /* IOB_* */
+};
+
+extern long NR, FNR;
+extern Node *RS;          /* RS in string form; its first byte is the separator */
+extern Regexp *RS_regexp; /* compiled RS when it is longer than one character */
+extern int RS_is_null;    /* RS is empty: paragraph mode */
+
+IoBuffer *iop_alloc(int fd, const char *name);
+IoBuffer *iop_open(const char *name, const char *mode);
+int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode);
+int iop_close(IoBuffer *iop);
+IoBuffer *nextfile(int skipping);
+int inrec(IoBuffer *iop);
 void set_RS(void);
 void set_NR(void);
 void set_FNR(void);
 void do_input(void);
+/* The nextfile statement: closes the current main-input source.  The
+ * statement then returns FLOW_NEXTFILE, and do_input goes on with the next
+ * source. */
+void do_nextfile(void);
 int close_io(void);
 int flush_io(void);
 FILE *stdfile(const char *name, size_t len);
@@ -514,12 +567,22 @@ Node *do_atan2(Node *), *do_close(Node *), *do_cos(Node *), *do_exp(Node *),
 /* ------------------------------------------------------------------ */
 /* re: regular expressions over the platform's pattern-buffer regex   */
 
+/* One compiled regular expression, zero-filled when made.  `pat` owns the
+ * library's compiled program and our 256-byte fastmap; its translate table
+ * is casetable (not owned) when compiled for case folding.  `regs` are
+ * allocated by the first search and reused.  `dfareg` is set only when
+ * `dfa` is.  `backrefs`: the pattern may use back-references, so searches
+ * run under a memory budget. */
 struct Regexp {
 	re_pattern_buffer pat;
 	re_registers regs;
 	Automaton *dfareg;
 	int dfa;
+	int backrefs;
 };
+
+extern reg_syntax_t syn;           /* the dialect chosen by resetup */
+extern size_t re_backref_budget;   /* bytes a back-reference search may add */
 
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa);
 int research(Regexp *rp, const char *str, int start, size_t len, int need_start);
