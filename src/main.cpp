@@ -379,7 +379,11 @@ void tern_option(char *arg)
 		case WordAction::lint_old: do_lint_old = 1; break;
 		case WordAction::lint: do_lint = 1; break;
 		case WordAction::nostalgia: nostalgia();
-		case WordAction::posix: do_posix = do_traditional = 1; break;
+		case WordAction::posix:
+			/* Compatibility mode follows once the options are read; set
+			 * now, it would draw "--posix overrides --traditional". */
+			do_posix = 1;
+			break;
 		case WordAction::re_interval: do_intervals = 1; break;
 		case WordAction::traditional: do_traditional = 1; break;
 		case WordAction::usage: usage(0);

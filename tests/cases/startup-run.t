@@ -146,3 +146,24 @@ $ 'END { x = 1 / 0 }'
 $ 'function f(a, a) { } BEGIN { print "not run" }'
 ! tern: cmd. line:1: error: function `f': parameter #2, `a', duplicates parameter #1
 ? 1
+
+=== extensions are on by default
+$ 'BEGIN { IGNORECASE = 1; print ("A" ~ /a/) }'
+> 1
+
+=== POSIXLY_CORRECT turns on posix mode, and with it compatibility mode
+env POSIXLY_CORRECT=1
+$ 'BEGIN { IGNORECASE = 1; print ("A" ~ /a/) }'
+> 0
+! tern: cmd. line:1: warning: IGNORECASE not supported in compatibility mode
+
+=== -W posix with -W traditional draws the override warning
+$ -W posix,traditional 'BEGIN { }'
+! tern: warning: --posix overrides --traditional
+
+# Former bugs
+
+=== -W posix turns on compatibility mode without an override warning
+$ -W posix 'BEGIN { IGNORECASE = 1; print ("A" ~ /a/) }'
+> 0
+! tern: cmd. line:1: warning: IGNORECASE not supported in compatibility mode

@@ -21,7 +21,7 @@ struct WordCase {
 TEST(Startup, WordOptions)
 {
 	const WordCase cases[] = {
-		{"lint,posix", 1, 0, 1, 1, 0, nullptr, ""},
+		{"lint,posix", 1, 0, 1, 0, 0, nullptr, ""},
 		{" Lint-Old\t", 0, 1, 0, 0, 0, nullptr, ""},
 		{"LINT", 1, 0, 0, 0, 0, nullptr, ""},
 		{"compat", 0, 0, 0, 1, 0, nullptr, ""},
@@ -34,6 +34,9 @@ TEST(Startup, WordOptions)
 		{"source=", 0, 0, 0, 0, 0, nullptr, "tern: warning: empty argument to -Wsource ignored\n"},
 		{" ,\t,", 0, 0, 0, 0, 0, nullptr, ""},
 	};
+	sourceline = 0;  // start-up warnings carry no location
+	source = nullptr;
+	FNR = 0;
 	for (const WordCase &c : cases) {
 		do_lint = do_lint_old = do_posix = do_traditional = do_intervals = 0;
 		alloc_srcfiles(2);
