@@ -58,6 +58,11 @@ $ 'BEGIN { printf "[%s][%s][%s][%d][%d][%s]\n", FS, CONVFMT, OFMT, NF, NR, FILEN
 > [ ][%.6g][%.6g][0][0][]
 >% 1 1  \n|\n
 
+=== built-in variables can never become arrays
+$ 'BEGIN { SUBSEP[1] = 1 }'
+! tern: cmd. line:1: fatal: attempt to use scalar as array
+? 2
+
 === ENVIRON holds the environment
 env GREETING=hello there
 $ 'BEGIN { print ENVIRON["GREETING"]; print ENVIRON["AWKPATH"] }'
