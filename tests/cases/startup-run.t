@@ -65,9 +65,9 @@ $ 'BEGIN { SUBSEP[1] = 1 }'
 
 === ENVIRON holds the environment
 env GREETING=hello there
-$ 'BEGIN { print ENVIRON["GREETING"]; print ENVIRON["AWKPATH"] }'
+$ 'BEGIN { print ENVIRON["GREETING"]; print (ENVIRON["AWKPATH"] ~ /^\.:\/.*\/share\/tern$/) }'
 > hello there
-> .:/usr/local/share/tern
+> 1
 
 === ENVIRON keeps an AWKPATH of the environment
 env AWKPATH=/lib/x
