@@ -101,13 +101,15 @@ Node *take_arg(Args &a, size_t consumed)
 	return arg;
 }
 
+/* Give up a value received from an evaluation, if it is ours. */
 void release(Node *arg)
 {
 	if (arg->flags & FL_TEMP)
 		unref(arg);
 }
 
-/* A digit or '*' value saturated to the 32-bit range. */
+/* A '*' argument truncated toward zero to a 32-bit value; out-of-range
+ * values saturate and NaN counts as 0. */
 long clamp32(double x)
 {
 	if (std::isnan(x))
