@@ -55,3 +55,16 @@ $ 'BEGIN { print fflush(), fflush(""), fflush("/dev/stderr"), fflush("/dev/stdou
 > 0 0 0 0
 > 1
 ! tern: cmd. line:1: warning: fflush: `nosuch' is not an open file or pipe
+
+# former bugs
+
+=== next in a user function called from printf arguments releases the output block
+$ 'function f() { next } { fmt = "%s %s" "\n"; printf fmt, "a", f(); printf "%s %s\n", "b", f() } END { print NR }'
+< l1
+< l2
+> 2
+
+=== the format survives an argument that assigns to its variable or reconverts it
+$ 'BEGIN { fmt = "<%s>" "\n"; printf fmt, fmt = "gone"; CONVFMT = "%.1f|%%s|%%s|"; x = 0.5; printf x, (CONVFMT = "%.2f"), x ""; print "" }'
+> <gone>
+> 0.5|%.2f|0.50|
