@@ -18,10 +18,9 @@
 Node **stack_ptr = nullptr;
 Node *ret_node = nullptr;
 
-/* The getline expression and the nextfile statement belong to the io
- * module; declared weak so that the interpreter links while io is built. */
+/* The getline expression belongs to the io module; declared weak here so
+ * that the interpreter links while io is built. */
 Node *do_getline(Node *tree) __attribute__((weak));
-void do_nextfile(void) __attribute__((weak));
 
 namespace {
 
@@ -1130,9 +1129,7 @@ int interpret(Node *tree)
 	case NT_NEXT:
 		return FLOW_NEXT;
 	case NT_NEXTFILE:
-		if (do_nextfile != nullptr)
-			do_nextfile();
-		return FLOW_NEXTFILE;
+		return FLOW_NEXTFILE;  /* do_input closes the file and goes on */
 	case NT_EXIT:
 		return run_exit(tree);
 	case NT_RETURN:
