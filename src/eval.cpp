@@ -1087,10 +1087,13 @@ int run_expression(Node *tree)
 
 int interpret(Node *tree)
 {
-	source = nullptr;
-	sourceline = 0;
-	if (tree == nullptr)
+	if (tree == nullptr) {
+		source = nullptr;
+		sourceline = 0;
 		return FLOW_NORMAL;
+	}
+	/* A statement that is a bare variable or constant has no position of
+	 * its own: messages keep naming the enclosing statement's line. */
 	set_location(tree);
 	switch (tree->kind) {
 	case NT_RULE_LIST: case NT_RULE:
