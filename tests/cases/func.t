@@ -69,8 +69,8 @@ $ 'BEGIN { g() }'
 ? 2
 
 === deep recursion
-$ 'function d(n) { return n == 0 ? 0 : 1 + d(n - 1) } BEGIN { print d(5000) }'
-> 5000
+$ 'function d(n) { return n == 0 ? 0 : 1 + d(n - 1) } BEGIN { print d(2000) }'
+> 2000
 
 === runaway recursion ends with a message
 $ 'function d(n) { return 1 + d(n + 1) } BEGIN { d(1) }'

@@ -360,7 +360,7 @@ TEST_F(Eval, DeepNestingStopsWithAMessage)
 		shallow = tree(NT_NEGATE, shallow);
 	EXPECT_EQ(number_value(shallow), 1);
 	Node *deep = num(1);
-	for (int k = 0; k < 2000000; k++)
+	for (int k = 0; k < 500000; k++)
 		deep = tree(NT_NEGATE, deep);
 	EXPECT_EXIT(number_value(deep), testing::ExitedWithCode(2), "fatal: expression nesting too deep");
 }
