@@ -635,7 +635,7 @@ __attribute__((noinline)) int compare_truth(Node *tree)
 	}
 }
 
-__attribute__((noinline)) int match_truth(Node *tree)
+__attribute__((noinline)) int match_op(Node *tree)
 {
 	Node *re;
 	Node *text;
@@ -675,7 +675,7 @@ int boolean_value(Node *tree)
 	case NT_IN_ARRAY:
 		return in_array(tree->left, tree->right) != 0;
 	case NT_MATCH: case NT_NO_MATCH: case NT_REGEX:
-		return match_truth(tree);
+		return match_op(tree);
 	default:
 		return -1;
 	}

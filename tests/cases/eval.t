@@ -109,6 +109,13 @@ $ '{ print NR, NF; NF = 2; print; print NF; NF++; print $0 "|" }'
 > 2
 > a b |
 
+=== hooks run for increments and compound assignments
+$ '{ NF -= 1; print; $0 = "p q"; NF++; print $0 "|"; IGNORECASE++; print ("A" == "a") }'
+< a b c
+> a b
+> p q |
+> 1
+
 === field numbers are truncated
 $ '{ print $(1.9), $(-0.5) }'
 < a b

@@ -23,6 +23,11 @@ $ 'function f(p) { p[1] = 1 } BEGIN { x = 3; f(x) }'
 ! tern: cmd. line:1: fatal: attempt to use scalar parameter 1 as an array
 ? 2
 
+=== an array parameter used as a scalar
+$ 'function f(p) { return p + 1 } BEGIN { a[1]; f(a) }'
+! tern: cmd. line:1: fatal: attempt to use array `parameter #1' in a scalar context
+? 2
+
 === extra arguments warn and are not evaluated
 $ 'function f(a) { return a } BEGIN { print f(1, n++), n + 0 }'
 > 1 0
