@@ -81,8 +81,10 @@ void *eval_alloc(size_t size, const char *routine, const char *what)
 
 /*
  * User-function recursion and very long operator chains recurse on the
- * native stack (a call level costs a few hundred bytes in a release build).
- * Rather than overflow it, evaluation stops with a fatal error once the
+ * native stack.  A level of `return n ? 1 + d(n - 1) : 0` costs about 280
+ * bytes in a release build (about 20000 levels in an 8 MiB stack; 100000
+ * need a 32 MiB limit) and about 900 bytes with the sanitizers.  Rather
+ * than overflow the stack, evaluation stops with a fatal error once the
  * stack used since the first evaluation nears the RLIMIT_STACK soft limit.
  * A quarter of the limit (argv and environment live there too) and 256 KiB
  * for the message writer stay in reserve; function calls stop 128 KiB
@@ -1081,7 +1083,7 @@ __attribute__((noinline)) int run_exit(Node *tree)
 __attribute__((noinline)) int run_return(Node *tree)
 {
 	Node *v = tree_eval(tree->left);
-	Node *r = dupnode(v);  /* adopts a temporary */
+	Node *r = v == Nnull_string ? v : dupnode(v);  /* dupnode adopts a temporary */
 	unref(ret_node);
 	ret_node = r;
 	return FLOW_RETURN;
