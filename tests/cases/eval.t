@@ -170,6 +170,15 @@ $ --traditional '{ print "a" $0; break; print "b" } { print "c" }'
 > a1
 > a2
 
+=== the lint warning for break outside a loop comes once
+file data
+| 1
+| 2
+$ --traditional --lint '{ print; break }' data
+> 1
+> 2
+! tern: cmd. line:1: (FILENAME=data FNR=1) warning: use of `break' outside a loop is not portable
+
 === next skips the remaining rules
 $ '{ if ($1 == "skip") next; print "1:" $0 } { print "2:" $0 }'
 < a
