@@ -454,6 +454,7 @@ TEST(ParseTree, Precedence)
 		{"a[i, j]",
 		 "    SUBSCRIPT\n      ARRAY a\n      EXPRESSION_LIST\n        VAR i\n      EXPRESSION_LIST\n        VAR j\n"},
 		{"-5", "    -5\n"},
+		{"-\"3\"", "    -3\n"},  // a constant operand is negated in place
 		{"+x", "    PLUS\n      0\n      VAR x\n"},
 		{"!x", "    NOT\n      VAR x\n"},
 		{"!/re/", "    NO_MATCH\n      FIELD\n        0\n      REGEX /re/\n"},
@@ -479,11 +480,6 @@ TEST(ParseTree, Precedence)
 	};
 	for (const auto &c : cases)
 		EXPECT_EQ(expr(c.expr), c.dump) << "expression: " << c.expr;
-
-	// a minus sign folds into a string constant, which becomes a number
-	std::string folded = expr("-\"3\"");
-	EXPECT_EQ(folded.find('"'), std::string::npos) << folded;
-	EXPECT_EQ(folded.find("NEGATE"), std::string::npos) << folded;
 }
 
 TEST(ParseTree, BuiltinPreparation)
