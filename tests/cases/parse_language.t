@@ -131,3 +131,8 @@ file prog.awk
 | 2; print x }
 $ -f prog.awk
 > 3
+
+=== a program read from a pipe is not taken for an empty file
+$ -f /dev/stdin
+< BEGIN { print "from pipe" }
+> from pipe

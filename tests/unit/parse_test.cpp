@@ -653,7 +653,20 @@ TEST(ParseDiag, BeginEndAndNext)
 	trad.traditional = 1;
 	check_diags({
 		{"{ delete a }", 1, "tern: cmd. line:1: error: `delete array' is a tern extension\n"},
+		{"{ next file }", 1,
+		 "tern: cmd. line:1: warning: `next file' is obsolete; use `nextfile'\n"
+		 "tern: cmd. line:1: error: `next file' is a tern extension\n"},
+		// nextfile is an ordinary name in compatibility mode
+		{"{ nextfile }", 0, ""},
 	}, trad);
+	Modes lint;
+	lint.lint = 1;
+	check_diags({
+		{"function f(file) { next file }", 0,
+		 "tern: cmd. line:1: warning: `next file' is obsolete; use `nextfile'\n"
+		 "tern: cmd. line:1: warning: `next file' is a tern extension\n"
+		 "tern: cmd. line:2: warning: function `f' defined but never called\n"},
+	}, lint);
 }
 
 TEST(ParseDiag, ArgumentCounts)
