@@ -136,3 +136,15 @@ $ -f prog.awk
 $ -f /dev/stdin
 < BEGIN { print "from pipe" }
 > from pipe
+
+=== ENVIRON is filled when the program names it
+env FOO=bar
+$ 'BEGIN { print ENVIRON["FOO"] }'
+> bar
+
+=== a program of newlines and comments parses to no rules
+file prog.awk
+|
+| # nothing
+|
+$ -f prog.awk
