@@ -668,7 +668,7 @@ list_comma
 /* Lexer                                                              */
 
 /* Reading position.  All point into the current stretch of program text
- * (command-line text in place, or `buf` of get_src_buf); lexptr_begin may
+ * (command-line text in place, or src_buf); lexptr_begin may
  * be earlier, at the retained start of the current line.  Every stretch is
  * followed by a readable NUL byte, so *lexend may be examined. */
 static char *lexptr_begin = nullptr;

@@ -148,3 +148,35 @@ file prog.awk
 | # nothing
 |
 $ -f prog.awk
+
+=== membership with one and with several subscripts
+$ 'BEGIN { a[1]; a[1,2]; i = 1; j = 2; print (i in a), ((i) in a), ((i, j) in a), (3 in a) }'
+> 1 1 1 0
+
+=== loops and their statements
+file prog.awk
+| function fact(n) {
+| 	if (n <= 1)
+| 		return 1
+| 	return n * fact(n - 1)
+| }
+| BEGIN {
+| 	for (i = 0; i < 10; i++) {
+| 		if (i == 2)
+| 			continue
+| 		if (i == 5)
+| 			break
+| 		s = s i
+| 	}
+| 	do
+| 		n++
+| 	while (n < 3)
+| 	while (m < 2) m++
+| 	for (;;) { k++; if (k > 3) break }
+| 	print s, n, m, k, fact(5)
+| 	exit 3
+| 	print "not reached"
+| }
+$ -f prog.awk
+> 0134 3 2 4 120
+? 3
