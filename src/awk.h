@@ -475,18 +475,19 @@ Node *do_atan2(Node *), *do_close(Node *), *do_cos(Node *), *do_exp(Node *),
  * library's compiled program and our 256-byte fastmap; its translate table
  * is casetable (not owned) when compiled for case folding.  `regs` are
  * allocated by the first search and reused.  `dfareg` is set only when
- * `dfa` is.  `backrefs`: the pattern may use back-references, so searches
- * run under a memory budget. */
+ * `dfa` is.  `bounded`: the pattern may use back-references or intervals,
+ * whose matching memory the library does not bound, so searches run under
+ * a memory budget. */
 struct Regexp {
 	re_pattern_buffer pat;
 	re_registers regs;
 	Automaton *dfareg;
 	int dfa;
-	int backrefs;
+	int bounded;
 };
 
 extern reg_syntax_t syn;           /* the dialect chosen by resetup */
-extern size_t re_backref_budget;   /* bytes a back-reference search may add */
+extern size_t re_memory_budget;    /* bytes a bounded compile or search may add */
 
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa);
 int research(Regexp *rp, const char *str, int start, size_t len, int need_start);

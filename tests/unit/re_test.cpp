@@ -423,6 +423,21 @@ TEST_F(ReUpdate, AutomatonCounterStopsAtZero)
 	}
 }
 
+TEST_F(Re, IntervalCompileStaysWithinItsBudget)
+{
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "the address-space limit cannot work under the address sanitizer";
+#else
+	size_t saved = re_memory_budget;
+	re_memory_budget = size_t(64) << 20;
+	set_mode(POSIX);
+	EXPECT_EXIT(find("((a{1,100}){1,100}){1,100}", ""), testing::ExitedWithCode(2),
+		"^tern: fatal: " + literally("Memory exhausted: /((a{1,100}){1,100}){1,100}/") + "\n$");
+	EXPECT_EQ(find("(a{1,10}){2}", "xaaa"), 1);
+	re_memory_budget = saved;
+#endif
+}
+
 TEST_F(Re, BackReferenceSearchStaysWithinItsBudget)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -430,18 +445,18 @@ TEST_F(Re, BackReferenceSearchStaysWithinItsBudget)
 #else
 	// (.*)\1 written through an octal backslash: the library's memory
 	// grows with the square of the text.
-	size_t saved = re_backref_budget;
-	re_backref_budget = size_t(64) << 20;
+	size_t saved = re_memory_budget;
+	re_memory_budget = size_t(64) << 20;
 	std::string text(50000, 'a');
 	EXPECT_EXIT(find("(.*)\\1341", text), testing::ExitedWithCode(2),
-		"^tern: fatal: research: rp->pat: can't allocate memory \\(Cannot allocate memory\\)\n$");
+		"^tern: fatal: " + literally("research: rp->pat: can't allocate memory (Cannot allocate memory)") + "\n$");
 	// the limit is lifted again: a large ordinary allocation still works
 	EXPECT_EQ(find("(.*)\\1341", "abab"), 0);
 	void *big = malloc(size_t(256) << 20);
 	EXPECT_NE(big, nullptr);
 	memset(big, 1, size_t(256) << 20);
 	free(big);
-	re_backref_budget = saved;
+	re_memory_budget = saved;
 #endif
 }
 
