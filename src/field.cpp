@@ -1,20 +1,702 @@
 /*
  * field.cpp -- the current record and its fields: lazy splitting, field
  * assignment and record rebuilding, the five splitters, and split().
+ *
+ * Fields are views: the value of a split field is the slot's permanent
+ * record pointing at its bytes inside the text of $0 (not NUL-terminated),
+ * and $0 read from input points into its input buffer.  A field view lives
+ * until $0 is replaced or rebuilt; nothing of the record is ever copied
+ * while it is installed or split.
  */
 #include "awk.h"
+
+#include <cassert>
+#include <cmath>
+
+/* Paragraph mode (RS empty): kept by the input module's set_RS, which then
+ * re-chooses the splitter through set_FS_if_not_FIELDWIDTHS. */
+extern int RS_is_null;
+/* Stands in until the input module defines the flag; its definition wins. */
+__attribute__((weak)) int RS_is_null = 0;
 
 Node **fields_arr = nullptr;
 long NF = -1;
 int field0_valid = 1;
+Node *save_FS = nullptr;
+Regexp *FS_regexp = nullptr;
 
-void init_fields(void) {}
-void set_record(char *, int, int) {}
-void reset_record(void) {}
-Node **get_field(long, AssignHook *) { return &Nnull_string; }
-void set_NF(void) {}
-void set_FS(void) {}
-void set_FS_if_not_FIELDWIDTHS(void) {}
-void set_FIELDWIDTHS(void) {}
-int using_fieldwidths(void) { return 0; }
-Node *do_split(Node *) { fatal("split is not built yet"); }
+/* ---- the record store ----
+ * Invariants between calls:
+ *   slots 1..parse_high_water hold the fields split or assigned so far;
+ *   every slot above it holds its permanent record;
+ *   NF is -1 while the record is not completely split, and then equal to
+ *   parse_high_water;
+ *   parse_extent points into the text of $0 where splitting goes on.
+ * Slots and permanent records are created up to nf_high_water; the slot
+ * array has room for slots_alloc slots and grows by doubling, so a record
+ * of n fields costs O(n) however it is split. */
+static Node **nodes = nullptr;      /* permanent record of each slot */
+static long nf_high_water = 0;
+static long slots_alloc = 0;
+static long parse_high_water = 0;
+static char *parse_extent = nullptr;
+
+static long def_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
+static long sc_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
+static long re_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
+static long null_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
+static long fw_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
+
+static Splitter parse_field = def_parse_field;  /* the splitter for records */
+static int resave_fs = 0;   /* set_record must take the new FS into save_FS */
+static int default_FS = 0;  /* FS is exactly one blank */
+
+/* The rules at the last choice of splitter, to notice that nothing
+ * changed: a private copy of the FS text, paragraph mode and IGNORECASE.
+ * last_fs is also what save_FS becomes for the next record. */
+static Node *last_fs = nullptr;
+static int last_rs_null = 0;
+static int last_ignorecase = 0;
+static int choice_valid = 0;
+
+/* A new permanent record: the empty string, never released. */
+static Node *new_perm_record(void)
+{
+	Node *n = getnode();
+	*n = *Nnull_string;
+	n->flags |= FL_SCALAR;
+	return n;
+}
+
+/* Make the permanent record n a view of len bytes at start. */
+static inline void set_view(Node *n, char *start, size_t len)
+{
+	n->kind = NT_VALUE;
+	n->stptr = start;
+	n->str_len = len;
+	n->str_refs = 1;
+	n->str_fmt = -1;
+	n->flags = FL_PERM | FL_STRING | FL_STRCUR | FL_MAYBE_NUM;
+}
+
+/* Make slots and permanent records exist up to slot num. */
+static void grow_fields_arr(long num)
+{
+	if (num >= slots_alloc) {
+		long want = slots_alloc * 2 > num ? slots_alloc * 2 : num + 1;
+		Node **s = static_cast<Node **>(realloc(fields_arr, want * sizeof(Node *)));
+		if (s == nullptr)
+			nomem("grow_fields_arr", "fields_arr");
+		fields_arr = s;
+		s = static_cast<Node **>(realloc(nodes, want * sizeof(Node *)));
+		if (s == nullptr)
+			nomem("grow_fields_arr", "nodes");
+		nodes = s;
+		slots_alloc = want;
+	}
+	for (long i = nf_high_water + 1; i <= num; i++)
+		fields_arr[i] = nodes[i] = new_perm_record();
+	nf_high_water = num;
+}
+
+/* The storing callback of record splitting.  Splitters store only into
+ * slots above parse_high_water, which hold their permanent records. */
+static void set_field(long num, char *start, long len, Node *)
+{
+	if (num > nf_high_water)
+		grow_fields_arr(num);
+	Node *n = nodes[num];
+	set_view(n, start, static_cast<size_t>(len));
+	fields_arr[num] = n;
+}
+
+/* Make the record have exactly n fields: slots above n get their
+ * permanent records back, new slots up to n hold the empty string. */
+static void set_field_count(long n)
+{
+	if (n > nf_high_water)
+		grow_fields_arr(n);
+	for (long i = parse_high_water + 1; i <= n; i++) {
+		unref(fields_arr[i]);
+		fields_arr[i] = Nnull_string;
+	}
+	for (long i = n + 1; i <= parse_high_water; i++) {
+		unref(fields_arr[i]);
+		fields_arr[i] = nodes[i];
+	}
+	parse_high_water = n;
+	NF = n;
+}
+
+void init_fields(void)
+{
+	fields_arr = static_cast<Node **>(malloc(sizeof(Node *)));
+	if (fields_arr == nullptr)
+		nomem("init_fields", "fields_arr");
+	nodes = static_cast<Node **>(malloc(sizeof(Node *)));
+	if (nodes == nullptr)
+		nomem("init_fields", "nodes");
+	slots_alloc = 1;
+	nf_high_water = 0;
+	fields_arr[0] = nodes[0] = new_perm_record();
+	parse_high_water = 0;
+	parse_extent = fields_arr[0]->stptr;
+	if (save_FS == nullptr)
+		set_FS();
+	field0_valid = 1;
+	/* NF given a value before the store existed (-v NF=3). */
+	if (NF > 0) {
+		set_field_count(NF);
+		field0_valid = 0;
+	}
+}
+
+void set_record(char *buf, int cnt, int freshrec)
+{
+	NF = -1;
+	for (long i = 1; i <= parse_high_water; i++) {
+		unref(fields_arr[i]);
+		fields_arr[i] = nodes[i];
+	}
+	parse_high_water = 0;
+	if (resave_fs) {
+		resave_fs = 0;
+		unref(save_FS);
+		save_FS = dupnode(last_fs);
+	}
+	if (freshrec) {
+		unref(fields_arr[0]);
+		set_view(nodes[0], buf, static_cast<size_t>(cnt));
+		fields_arr[0] = nodes[0];
+	}
+	fields_arr[0]->flags |= FL_MAYBE_NUM;
+	field0_valid = 1;
+}
+
+/* Give slot 0 a value whose text stays put while fields point into it and
+ * that is nobody else's: a value shared with a variable or a constant
+ * would otherwise become input text (FL_MAYBE_NUM) too, and the text of a
+ * number made by CONVFMT would be made anew, under the fields, when
+ * CONVFMT changes. */
+static void own_record_value(void)
+{
+	Node *r = force_string(fields_arr[0]);
+	fields_arr[0] = r;
+	if (r == nodes[0] || (r->str_refs == 1 && !(r->flags & FL_PERM) && r->str_fmt == -1))
+		return;
+	Node *c = make_str_node(r->stptr, r->str_len, 0);
+	c->numval = r->numval;
+	c->flags = FL_HEAP | FL_STRCUR | FL_SCALAR |
+		(r->flags & (FL_STRING | FL_NUMCUR | FL_NUMBER | FL_MAYBE_NUM));
+	unref(r);
+	fields_arr[0] = c;
+}
+
+void reset_record(void)
+{
+	own_record_value();
+	set_record(fields_arr[0]->stptr, static_cast<int>(fields_arr[0]->str_len), 0);
+}
+
+/* Split $0 from parse_extent on, as far as field up_to. */
+static void split_record(long up_to)
+{
+	Node *rec = fields_arr[0];
+	char *end = rec->stptr + rec->str_len;
+	if (parse_high_water == 0)
+		parse_extent = rec->stptr;
+	parse_high_water = parse_field(up_to, &parse_extent, static_cast<int>(end - parse_extent),
+		save_FS, FS_regexp, set_field, nullptr);
+	if (parse_extent == end)
+		NF = parse_high_water;
+}
+
+/* Rebuild $0 from fields 1 to NF joined by OFS.  Fields keep their values
+ * and NF its count: the views among them are moved into the new text as
+ * it is built, so nothing needs splitting again (splitting the new text
+ * with FS would give other fields whenever OFS is not FS). */
+static void rebuild_record(void)
+{
+	assert(parse_high_water == NF);
+	size_t total = 0;
+	for (long i = 1; i <= NF; i++)
+		total += force_string(fields_arr[i])->str_len;
+	if (NF > 1)
+		total += static_cast<size_t>(NF - 1) * OFSlen;
+
+	char *ops = static_cast<char *>(malloc(total + 2));
+	if (ops == nullptr)
+		nomem("rebuild_record", "ops");
+	char *dest = ops;
+	for (long i = 1; i <= NF; i++) {
+		Node *v = force_string(fields_arr[i]);
+		if (i > 1) {
+			memcpy(dest, OFS, OFSlen);
+			dest += OFSlen;
+		}
+		memcpy(dest, v->stptr, v->str_len);
+		if (v == nodes[i])
+			v->stptr = dest;
+		dest += v->str_len;
+	}
+	*dest = '\0';
+
+	Node *rec = make_str_node(ops, total, ADOPT_BUFFER);
+	rec->flags |= FL_MAYBE_NUM;
+	unref(fields_arr[0]);
+	fields_arr[0] = rec;
+	parse_extent = dest;
+	field0_valid = 1;
+}
+
+Node **get_field(long requested, AssignHook *assign)
+{
+	if (requested == 0) {
+		if (!field0_valid) {
+			if (NF == -1)
+				split_record(WHOLE_RECORD);
+			rebuild_record();
+		}
+		if (assign != nullptr)
+			*assign = reset_record;
+		return &fields_arr[0];
+	}
+	if (assign != nullptr)
+		field0_valid = 0;
+	if (requested <= parse_high_water)
+		return &fields_arr[requested];
+	if (NF == -1)
+		split_record(requested);
+	if (requested == WHOLE_RECORD)
+		return &fields_arr[parse_high_water];
+	if (parse_high_water < requested) {
+		if (assign == nullptr)
+			return &Nnull_string;
+		set_field_count(requested);
+	}
+	return &fields_arr[requested];
+}
+
+/* Largest NF honoured; beyond it growing would exhaust memory anyway. */
+constexpr long NF_MAX = WHOLE_RECORD - 1;
+
+void set_NF(void)
+{
+	/* Fields not yet split would be lost when NF grows past them. */
+	if (fields_arr != nullptr && NF == -1)
+		(void) get_field(WHOLE_RECORD, nullptr);
+	double d = force_number(NF_node->value);
+	/* NF -1 means "not yet counted" to the store, so no negative count
+	 * may reach it. */
+	long n = !(d >= 0) ? 0 : d >= static_cast<double>(NF_MAX) ? NF_MAX : static_cast<long>(d);
+	if (fields_arr == nullptr) {
+		NF = n;
+		return;
+	}
+	set_field_count(n);
+	field0_valid = 0;
+}
+
+/* ---- splitters ----
+ * Calling convention (see Splitter): split from *buf, len bytes, as far as
+ * field up_to, numbering after parse_high_water; SPLIT_ALL numbers from 1
+ * and splits everything.  *buf is left where splitting stopped.  Returns
+ * the number of the last field stored; with len 0 stores nothing.  The
+ * byte after the text is writable: the blank and folded-character
+ * splitters put a sentinel there for the length of the call. */
+
+static inline long first_field(long *up_to)
+{
+	if (*up_to == SPLIT_ALL) {
+		*up_to = WHOLE_RECORD;
+		return 0;
+	}
+	return parse_high_water;
+}
+
+/* Fields are runs of characters other than blank and tab. */
+static long def_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, FieldSetter set,
+	Node *arr)
+{
+	long nf = first_field(&up_to);
+	if (len == 0)
+		return nf;
+	char *scan = *buf;
+	char *end = scan + len;
+	if (fs->str_len == 0) {  /* traditional empty FS: the record is one field */
+		set(++nf, scan, len, arr);
+		*buf = end;
+		return nf;
+	}
+	char saved = *end;
+	*end = ' ';
+	while (nf < up_to) {
+		while (scan < end && (*scan == ' ' || *scan == '\t'))
+			scan++;
+		if (scan == end)
+			break;
+		char *field = scan;
+		while (*scan != ' ' && *scan != '\t')
+			scan++;
+		set(++nf, field, scan - field, arr);
+		if (scan == end)
+			break;
+		scan++;
+	}
+	*end = saved;
+	*buf = scan;
+	return nf;
+}
+
+/* Every occurrence of one separator character ends a field. */
+static long sc_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, FieldSetter set,
+	Node *arr)
+{
+	long nf = first_field(&up_to);
+	if (len == 0)
+		return nf;
+	char *scan = *buf;
+	char *end = scan + len;
+	char sep = fs->str_len != 0 ? fs->stptr[0] : '\n';  /* empty only in paragraph mode */
+
+	if (IGNORECASE) {
+		unsigned char folded = casetable[static_cast<unsigned char>(sep)];
+		char saved = *end;
+		*end = sep;
+		while (nf < up_to) {
+			char *field = scan;
+			while (casetable[static_cast<unsigned char>(*scan)] != folded)
+				scan++;
+			set(++nf, field, scan - field, arr);
+			if (scan == end)
+				break;
+			if (++scan == end) {
+				set(++nf, scan, 0, arr);
+				break;
+			}
+		}
+		*end = saved;
+		*buf = scan;
+		return nf;
+	}
+	while (nf < up_to) {
+		char *field = scan;
+		char *stop = static_cast<char *>(memchr(scan, sep, static_cast<size_t>(end - scan)));
+		if (stop == nullptr) {
+			set(++nf, field, end - field, arr);
+			scan = end;
+			break;
+		}
+		set(++nf, field, stop - field, arr);
+		scan = stop + 1;
+		if (scan == end) {
+			set(++nf, scan, 0, arr);
+			break;
+		}
+	}
+	*buf = scan;
+	return nf;
+}
+
+/* Fields are separated by matches of a regular expression.  The record
+ * splitter in paragraph mode with FS a blank also ignores blanks, tabs and
+ * newlines at both ends of the record. */
+static long re_parse_field(long up_to, char **buf, int len, Node *, Regexp *rp, FieldSetter set,
+	Node *arr)
+{
+	long nf = first_field(&up_to);
+	if (len == 0)
+		return nf;
+	char *scan = *buf;
+	char *end = scan + len;
+	bool paragraph = rp == FS_regexp && RS_is_null && default_FS;
+
+	if (paragraph) {
+		while (scan < end && (*scan == ' ' || *scan == '\t' || *scan == '\n'))
+			scan++;
+	}
+	char *field = scan;
+	while (scan < end && nf < up_to) {
+		if (research(rp, scan, 0, static_cast<size_t>(end - scan), 1) < 0)
+			break;
+		long mstart = rp->regs.start[0];
+		long mend = rp->regs.end[0];
+		if (mend == mstart) {  /* an empty match separates nothing */
+			if (++scan == end) {
+				set(++nf, field, scan - field, arr);
+				up_to = nf;
+				break;
+			}
+			continue;
+		}
+		set(++nf, field, scan + mstart - field, arr);
+		scan += mend;
+		field = scan;
+		if (scan == end && !paragraph)
+			set(++nf, field, 0, arr);
+	}
+	if (nf < up_to && field < end) {
+		set(++nf, field, end - field, arr);
+		scan = end;
+	}
+	*buf = scan;
+	return nf;
+}
+
+/* Every character is a field. */
+static long null_parse_field(long up_to, char **buf, int len, Node *, Regexp *, FieldSetter set,
+	Node *arr)
+{
+	long nf = first_field(&up_to);
+	char *scan = *buf;
+	char *end = scan + len;
+	while (nf < up_to && scan < end) {
+		set(++nf, scan, 1, arr);
+		scan++;
+	}
+	*buf = scan;
+	return nf;
+}
+
+/* FIELDWIDTHS as read by set_FIELDWIDTHS: slot 0 unused, widths from slot
+ * 1, -1 after the last; fw_alloc slots. */
+static int *FIELDWIDTHS = nullptr;
+static int fw_alloc = 1;
+
+/* Fields of fixed widths; text after the last width is ignored. */
+static long fw_parse_field(long up_to, char **buf, int len, Node *, Regexp *, FieldSetter set,
+	Node *arr)
+{
+	long nf = first_field(&up_to);
+	if (len == 0)
+		return nf;
+	char *scan = *buf;
+	char *end = scan + len;
+	while (nf < up_to && FIELDWIDTHS[nf + 1] != -1) {
+		long width = FIELDWIDTHS[nf + 1];
+		if (width > end - scan)
+			width = end - scan;
+		set(++nf, scan, width, arr);
+		scan += width;
+	}
+	/* Once the text is used up the remaining widths give empty fields, so
+	 * the count is the number of widths however far the caller asked. */
+	if (scan == end) {
+		while (FIELDWIDTHS[nf + 1] != -1)
+			set(++nf, scan, 0, arr);
+	}
+	if (FIELDWIDTHS[nf + 1] == -1)
+		scan = end;
+	*buf = scan;
+	return nf;
+}
+
+/* ---- choosing the splitter ---- */
+
+/* The splitter for the single-character or empty FS fs, from paragraph
+ * mode and IGNORECASE; a pattern for re_parse_field is written to pat
+ * (room for 8 bytes) with its length.  Sets default_FS for a blank. */
+static Splitter choose_splitter(const Node *fs, char *pat, size_t *patlen)
+{
+	size_t n = fs->str_len;
+	char c = n != 0 ? fs->stptr[0] : '\0';
+	auto bracket = [&](bool newline) {
+		size_t k = 0;
+		pat[k++] = '[';
+		if (c == '\\')
+			pat[k++] = '\\';
+		pat[k++] = c;
+		if (newline)
+			pat[k++] = '\n';
+		pat[k++] = ']';
+		pat[k] = '\0';
+		*patlen = k;
+		return re_parse_field;
+	};
+
+	*patlen = 0;
+	if (n == 0 && !do_traditional)
+		return null_parse_field;
+	if (RS_is_null) {
+		if (n == 0 || c == '\n')
+			return sc_parse_field;
+		if (c == ' ') {
+			default_FS = 1;
+			strcpy(pat, "[ \t\n]+");
+			*patlen = strlen(pat);
+			return re_parse_field;
+		}
+		return bracket(true);
+	}
+	if (n == 0)
+		return def_parse_field;
+	if (c == ' ') {
+		default_FS = 1;
+		return def_parse_field;
+	}
+	if (!IGNORECASE)
+		return sc_parse_field;
+	return bracket(false);
+}
+
+void set_FS(void)
+{
+	if (FS_node == nullptr)  /* FS not created yet */
+		return;
+	/* A change of the rules never changes the fields of the current record. */
+	if (fields_arr != nullptr)
+		(void) get_field(WHOLE_RECORD, nullptr);
+
+	/* The splitter depends only on the text of FS, so texts are compared:
+	 * FS 1 and FS 1.0 are equal numbers but different separators. */
+	Node *fs = force_string(FS_node->value);
+	if (choice_valid && last_rs_null == RS_is_null && last_ignorecase == IGNORECASE &&
+		last_fs->str_len == fs->str_len && memcmp(last_fs->stptr, fs->stptr, fs->str_len) == 0)
+		return;
+	unref(last_fs);
+	last_fs = make_str_node(fs->stptr, fs->str_len, 0);
+	last_rs_null = RS_is_null;
+	last_ignorecase = IGNORECASE;
+	choice_valid = 1;
+	resave_fs = 1;
+	if (save_FS == nullptr)
+		save_FS = dupnode(last_fs);
+	default_FS = 0;
+	if (FS_regexp != nullptr) {
+		refree(FS_regexp);
+		FS_regexp = nullptr;
+	}
+
+	if (last_fs->str_len >= 2) {
+		parse_field = re_parse_field;
+		FS_regexp = make_regexp(last_fs->stptr, last_fs->str_len, IGNORECASE, 1);
+		return;
+	}
+	char pat[8];
+	size_t patlen;
+	parse_field = choose_splitter(last_fs, pat, &patlen);
+	if (parse_field == re_parse_field)
+		FS_regexp = make_regexp(pat, patlen, IGNORECASE, 1);
+}
+
+void set_FS_if_not_FIELDWIDTHS(void)
+{
+	if (parse_field != fw_parse_field)
+		set_FS();
+}
+
+int using_fieldwidths(void)
+{
+	return parse_field == fw_parse_field;
+}
+
+/* Make room for slot i and the end marker after it. */
+static void fw_reserve(int i)
+{
+	if (FIELDWIDTHS != nullptr && i + 1 < fw_alloc)
+		return;
+	while (i + 1 >= fw_alloc)
+		fw_alloc *= 2;
+	int *w = static_cast<int *>(realloc(FIELDWIDTHS, static_cast<size_t>(fw_alloc) * sizeof(int)));
+	if (w == nullptr)
+		nomem("set_FIELDWIDTHS", "FIELDWIDTHS");
+	FIELDWIDTHS = w;
+}
+
+void set_FIELDWIDTHS(void)
+{
+	static int warned = 0;
+	if (do_lint && !warned) {
+		warned = 1;
+		warning("use of FIELDWIDTHS is a tern extension");
+	}
+	if (do_traditional)
+		return;
+	if (fields_arr != nullptr)
+		(void) get_field(WHOLE_RECORD, nullptr);
+	parse_field = fw_parse_field;
+	choice_valid = 0;  /* the next FS assignment chooses again, whatever its text */
+
+	Node *v = force_string(FIELDWIDTHS_node->value);
+	const char *scan = v->stptr;
+	int i = 1;
+	fw_reserve(i);
+	FIELDWIDTHS[0] = 0;
+	for (;; i++) {
+		fw_reserve(i);
+		char *after;
+		double width = strtod(scan, &after);
+		/* A negative width would make a field of negative length: like
+		 * the end marker -1, it ends the list. */
+		if (after == scan || std::isnan(width) || width <= -1)
+			break;
+		FIELDWIDTHS[i] = width >= INT_MAX ? INT_MAX : static_cast<int>(width);
+		scan = after;
+	}
+	FIELDWIDTHS[i] = -1;
+}
+
+/* ---- split() ---- */
+
+/* The storing callback of split(): a copy of the piece, numeric if it
+ * looks numeric, under the field number. */
+static void set_element(long num, char *start, long len, Node *arr)
+{
+	Node *v = make_str_node(start, static_cast<size_t>(len), 0);
+	v->flags |= FL_MAYBE_NUM;
+	Node *sub = mk_number(static_cast<double>(num), FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
+	Node **lhs = assoc_lookup(arr, sub);
+	unref(*lhs);
+	*lhs = v;
+}
+
+/* split(s, a [, sep]): the parser makes the third argument a regex node,
+ * flagged RX_FS when it stands for FS. */
+Node *do_split(Node *tree)
+{
+	Node *src = force_string(tree_eval(tree->left));
+	/* Hold on to the text: clearing the array may release it (split(a[1], a)).
+	 * Values outside the store (fields, the empty string) stay put. */
+	bool held = (src->flags & (FL_TEMP | FL_HEAP)) != 0;
+	Node *text = held ? dupnode(src) : src;
+
+	Node *arr = tree->right->left;
+	if (arr->kind == NT_PARAM)
+		arr = stack_ptr[arr->param_index];
+	if (arr->kind != NT_VAR && arr->kind != NT_ARRAY)
+		fatal("second argument of split is not an array");
+	if (arr->kind == NT_ARRAY)
+		assoc_clear(arr);
+
+	Node *sep = tree->right->right->left;
+	Node *sep_value = nullptr;
+	Splitter splitter;
+	Node *fs;
+	Regexp *rp = nullptr;
+	if (sep->rx_flags & RX_FS) {
+		splitter = parse_field;
+		fs = force_string(FS_node->value);
+		rp = FS_regexp;
+	} else {
+		sep_value = tree_eval(sep->rx_expr);
+		fs = force_string(sep_value);
+		if (fs->str_len == 0) {
+			splitter = null_parse_field;
+		} else if (fs->str_len == 1) {
+			splitter = fs->stptr[0] == ' ' ? def_parse_field : sc_parse_field;
+		} else {
+			splitter = re_parse_field;
+			rp = re_update(sep);
+		}
+	}
+
+	char *start = text->stptr;
+	long count = splitter(SPLIT_ALL, &start, static_cast<int>(text->str_len), fs, rp, set_element,
+		arr);
+
+	if (sep_value != nullptr && (sep_value->flags & FL_TEMP))
+		unref(sep_value);
+	if (held)
+		unref(text);
+	return mk_number(static_cast<double>(count), FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
+}
