@@ -14,7 +14,7 @@ enum Mode { DEFAULT, POSIX, TRAD, DEFAULT_IV, TRAD_IV };
 void set_mode(Mode m)
 {
 	do_posix = m == POSIX;
-	do_traditional = m == TRAD || m == TRAD_IV;
+	do_traditional = m == POSIX || m == TRAD || m == TRAD_IV;  // POSIX implies it
 	do_intervals = m == DEFAULT_IV || m == TRAD_IV;
 	resetup();
 }
@@ -89,11 +89,11 @@ TEST_F(Re, MatchesPerMode)
 		{TRAD, "a\\052", "xa*", 1},
 		{TRAD, "a\\052", "aa", -1},
 		{TRAD, "a\\x2a", "xa*", 1},
-		// \y: word boundary, the letter b, the letter y
+		// \y: a word boundary, else the letter y
 		{DEFAULT, "\\y", "  ab", 2},
 		{DEFAULT, "\\y", "  ", -1},
 		{DEFAULT, "x\\y", "xa x", 3},
-		{POSIX, "\\y", "xyb", 2},
+		{POSIX, "\\y", "xby", 2},
 		{TRAD, "\\y", "xby", 2},
 		// \1 is the byte 1; \8 is a back-reference except in traditional mode
 		{DEFAULT, "\\1", "1\001", 1},
@@ -290,7 +290,7 @@ TEST_F(Re, SyntaxPerMode)
 		set_mode(c.mode);
 		EXPECT_EQ(table_bits(syn), c.bits) << c.mode;
 	}
-	do_posix = do_intervals = 1;
+	do_posix = do_traditional = do_intervals = 1;
 	resetup();
 	EXPECT_EQ(table_bits(syn), 0x7b2ddu);
 	do_intervals = 0;
