@@ -571,9 +571,9 @@ Node *do_atan2(Node *), *do_close(Node *), *do_cos(Node *), *do_exp(Node *),
  * library's compiled program and our 256-byte fastmap; its translate table
  * is casetable (not owned) when compiled for case folding.  `regs` are
  * allocated by the first search and reused.  `dfareg` is set only when
- * `dfa` is.  `bounded`: the pattern may use back-references or intervals,
- * whose matching memory the library does not bound, so searches run under
- * a memory budget. */
+ * `dfa` is.  `bounded`: the pattern may use back-references or compiled to
+ * a large program, whose search memory the library does not bound, so its
+ * searches run under a memory budget. */
 struct Regexp {
 	re_pattern_buffer pat;
 	re_registers regs;

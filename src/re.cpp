@@ -8,6 +8,7 @@
 #include "awk.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -160,6 +161,20 @@ bool may_have_intervals(const char *p, size_t len)
 	return (syn & RE_INTERVALS) && memchr(p, '{', len) != nullptr;
 }
 
+/* Heap bytes in use; cheap (no system call). */
+size_t heap_in_use(void)
+{
+	struct mallinfo2 m = mallinfo2();
+	return m.uordblks + m.hblkhd;
+}
+
+/* A compiled program this large makes searches costly in memory too: the
+ * library's search states hold sets of its nodes.  Ordinary patterns
+ * compile to a few kilobytes (a 13-word alternation to 33 KB); x{1,100}
+ * takes 110 KB.  Smaller programs are searched without the budget, whose
+ * system calls would cost more than the search (9 us against 0.2 us). */
+constexpr size_t BOUNDED_PROGRAM_BYTES = 64 * 1024;
+
 /* A private, terminated copy of a string value, for rx_text. */
 Node *copy_text(Node *s)
 {
@@ -220,16 +235,18 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 		nomem("make_regexp", "rp->pat.fastmap");
 	rp->pat.translate = ignorecase ? casetable : nullptr;
 
-	bool costly = may_have_intervals(dest, plen);
+	size_t heap_before = heap_in_use();
 	const char *e;
 	{
-		MemoryBudget budget(costly);
+		MemoryBudget budget(may_have_intervals(dest, plen));
 		e = re_compile_pattern(dest, plen, &rp->pat);
 	}
+	size_t heap_after = heap_in_use();
+	bool large = heap_after > heap_before && heap_after - heap_before >= BOUNDED_PROGRAM_BYTES;
 	if (e != nullptr)
 		fatal("%s: /%s/", e, dest);
 	rp->pat.newline_anchor = 0;  /* ^ and $ only at the ends of the text */
-	rp->bounded = costly || may_have_backrefs(dest, plen);
+	rp->bounded = large || may_have_backrefs(dest, plen);
 	rp->dfa = 0;
 	free(dest);
 	return rp;

@@ -423,6 +423,40 @@ TEST_F(ReUpdate, AutomatonCounterStopsAtZero)
 	}
 }
 
+// The size of a compiled program is read from the C library's allocator,
+// which the address sanitizer replaces.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int large_programs_seen = 0;
+#else
+constexpr int large_programs_seen = 1;
+#endif
+
+TEST_F(Re, CostlyPatternsAreSearchedWithinABudget)
+{
+	struct {
+		Mode mode;
+		const char *pattern;
+		int bounded;
+	} cases[] = {
+		{POSIX, "aa", 0},
+		{POSIX, "a{2}", 0},
+		{POSIX, "^[0-9]+\\.[0-9]+$", 0},
+		{POSIX, "x{1,100}", large_programs_seen},
+		{DEFAULT, "x{1,100}", 0},  // ordinary braces
+		{DEFAULT, "(a)(b)(c)(d)(e)(f)(g)(h)\\8", 1},
+		{POSIX, "(a)(b)(c)(d)(e)(f)(g)(h)\\8", 1},
+		{TRAD, "(a)(b)(c)(d)(e)(f)(g)(h)\\8", 0},  // \8 is the digit
+	};
+	for (auto &c : cases) {
+		set_mode(c.mode);
+		Regexp *rp = make_regexp(c.pattern, strlen(c.pattern), 0, 1);
+		EXPECT_EQ(rp->bounded, c.bounded) << c.mode << " " << c.pattern;
+		EXPECT_EQ(research(rp, "abxxb", 0, 5, 1), c.mode == POSIX && c.pattern[0] == 'x' ? 2 : -1)
+			<< c.pattern;
+		refree(rp);
+	}
+}
+
 TEST_F(Re, IntervalCompileStaysWithinItsBudget)
 {
 #if defined(__SANITIZE_ADDRESS__)
