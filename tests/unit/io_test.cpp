@@ -198,6 +198,55 @@ TEST_F(InputBuffers, TraditionalModeLeavesRT)
 	do_traditional = 0;
 }
 
+TEST_F(InputBuffers, ClosingKeepsTheRecordItHolds)
+{
+	if (FS_node == nullptr) {
+		auto var = [](int kind, Node *value) {
+			Node *v = getnode();
+			v->kind = kind;
+			v->flags = FL_HEAP | FL_SCALAR;
+			v->value = value;
+			v->var_name = nullptr;
+			return v;
+		};
+		FS_node = var(NT_FS, make_str_node(" ", 1, 0));
+		NF_node = var(NT_NF, mk_number(0, FL_HEAP | FL_NUMCUR | FL_NUMBER));
+		FIELDWIDTHS_node = var(NT_FIELDWIDTHS, make_str_node("", 0, 0));
+		set_NF();
+		set_FS();
+		init_fields();
+	}
+	unref(FS_node->value);  // earlier tests may have left another FS
+	FS_node->value = make_str_node(" ", 1, 0);
+	set_FS();
+	RS_is_null = 0;
+	auto field = [](long i) {
+		Node *f = *get_field(i, nullptr);
+		return std::string(f->stptr, f->str_len);
+	};
+	char *rec;
+	IoBuffer *iop = iop_alloc(open(file_with("a b c\n").c_str(), O_RDONLY), "f");
+	set_record(rec, get_a_record(&rec, iop, '\n', nullptr, nullptr), 1);
+	EXPECT_EQ(field(2), "b");
+	EXPECT_EQ(iop_close(iop), 0);
+	EXPECT_EQ(field(0), "a b c");
+	EXPECT_EQ(field(3), "c");
+
+	// A changed field is not lost: $0 is rebuilt before the buffer goes.
+	iop = iop_alloc(open(file_with("d e f\n").c_str(), O_RDONLY), "g");
+	set_record(rec, get_a_record(&rec, iop, '\n', nullptr, nullptr), 1);
+	AssignHook hook = nullptr;
+	Node **lhs = get_field(1, &hook);
+	unref(*lhs);
+	*lhs = make_str_node("z", 1, 0);
+	if (hook != nullptr)
+		hook();
+	EXPECT_EQ(iop_close(iop), 0);
+	EXPECT_EQ(field(0), "z e f");
+	EXPECT_EQ(field(2), "e");
+	set_record(const_cast<char *>(""), 0, 1);
+}
+
 TEST_F(InputBuffers, InternalBufferIsRewoundOnClose)
 {
 	IoBuffer *iop = static_cast<IoBuffer *>(malloc(sizeof(IoBuffer)));
