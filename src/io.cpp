@@ -69,15 +69,21 @@ static char *storage_end(const IoBuffer *iop)
 
 /*
  * The record being built has reached the end of storage: move its
- * unfinished front (start up to the end of storage) so that it ends at the
- * split point, growing the carry-over area first when the front does not
- * fit, and empty the read area.  Returns the split point, which is the new
- * data_end; *start is moved with the bytes.
+ * unfinished front (start up to the end of storage) to the start of
+ * storage, growing storage first (carry_size doubles) when the front is
+ * longer than carry_size.  Returns the new data_end, just past the front;
+ * *start is moved with the bytes.
+ *
+ * Moving the front to the start, rather than to end at buf + carry_size,
+ * leaves at least carry_size bytes to read into after each growth: a
+ * record of n bytes is moved O(log n) times instead of n / read_size
+ * times (a 94 MB paragraph took 74 s the other way, 0.2 s this way).
  */
 static char *make_room(IoBuffer *iop, char **start, char *scan, int sep)
 {
 	size_t pending = iop->buf != nullptr ? static_cast<size_t>(scan - *start) : 0;
-	char *storage = iop->buf;
+	if (pending > 0 && *start != iop->buf)
+		memmove(iop->buf, *start, pending);
 	if (static_cast<long>(pending) > iop->carry_size) {
 		long carry = iop->carry_size < 0 ? 256 : iop->carry_size;
 		while (carry < static_cast<long>(pending)) {
@@ -87,25 +93,19 @@ static char *make_room(IoBuffer *iop, char **start, char *scan, int sep)
 			}
 			carry *= 2;
 		}
-		storage = static_cast<char *>(malloc(iop->read_size + static_cast<size_t>(carry) + 2));
+		char *storage = static_cast<char *>(realloc(iop->buf, iop->read_size + static_cast<size_t>(carry) + 2));
 		if (storage == nullptr)
 			nomem("get_a_record", "iop->buf");
-		storage[carry + iop->read_size] = static_cast<char>(sep);
-		iop->carry_size = static_cast<int>(carry);
-	}
-	char *split = storage + iop->carry_size;
-	if (pending > 0)
-		memmove(split - pending, *start, pending);
-	if (storage != iop->buf) {
-		free(iop->buf);
 		iop->buf = storage;
+		iop->carry_size = static_cast<int>(carry);
+		*storage_end(iop) = static_cast<char>(sep);
 	}
-	iop->pos = iop->data_end = split;
-	*start = split - pending;
-	return split;
+	*start = iop->pos = iop->buf;
+	iop->data_end = iop->buf + pending;
+	return iop->data_end;
 }
 
-/* Read into the read area behind data_end.  Returns the count; on EOF
+/* Read into the free storage behind data_end.  Returns the count; on EOF
  * or a recorded error the source is marked exhausted. */
 static ssize_t read_more(IoBuffer *iop, int sep, int *errcode)
 {

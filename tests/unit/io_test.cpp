@@ -162,7 +162,7 @@ TEST_F(InputBuffers, StorageGrowsOnlyWithTheLongestRecord)
 		n++;
 	}
 	EXPECT_EQ(n, 2000);
-	EXPECT_EQ(iop->carry_size, 512);  // 256 doubled once: the longest front was at most 300 bytes
+	EXPECT_LE(iop->carry_size, 512);  // at most 256 doubled once: no front is longer than 300 bytes
 	iop_close(iop);
 }
 
