@@ -159,6 +159,22 @@ static bool find_pattern(Regexp *rp, char *start, char *end, char **ms, char **m
 	return true;
 }
 
+/* Whether c is a letter with another case in casetable (which also folds
+ * the Latin-1 capitals).  Only a letter separator is compared folded, so
+ * that the others keep the fast scan. */
+static bool has_case(int c)
+{
+	static int last_c = -1;
+	static bool last_answer;
+	if (c != last_c) {
+		last_answer = casetable[c] != c;
+		for (int u = 0; u < 256 && !last_answer; u++)
+			last_answer = u != c && casetable[u] == c;
+		last_c = c;
+	}
+	return last_answer;
+}
+
 enum class SepMode { single, paragraph, pattern };
 
 /*
@@ -183,7 +199,7 @@ int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errc
 		: sep == 0 ? SepMode::paragraph : SepMode::single;
 	if (sep == 0)
 		sep = '\n';
-	bool fold = IGNORECASE && isalpha(sep);
+	bool fold = IGNORECASE && has_case(sep);
 	if (fold)
 		sep = casetable[sep];
 

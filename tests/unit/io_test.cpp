@@ -70,6 +70,9 @@ struct InputBuffers : ::testing::Test {
 			casetable[c] = static_cast<unsigned char>(c);
 		for (int c = 'A'; c <= 'Z'; c++)
 			casetable[c] = static_cast<unsigned char>(c - 'A' + 'a');
+		for (int c = 0xc0; c <= 0xde; c++)
+			if (c != 0xd7)
+				casetable[c] = static_cast<unsigned char>(c + 0x20);
 		rt_var.kind = NT_VAR;
 		rt_var.value = Nnull_string;
 		RT_node = &rt_var;
@@ -231,6 +234,10 @@ TEST_F(InputBuffers, IgnorecaseFoldsALetterSeparator)
 	for (unsigned size : {1u, 2u, 0u})
 		EXPECT_EQ(records("1A2a3", 'a', size), expect) << size;
 	EXPECT_EQ(records("xAy", 'A', 0), (std::vector<Record>{{"x", "A"}, {"y", ""}}));
+	EXPECT_EQ(records("1\xc9" "2\xe9" "3", 0xe9, 0),  // Latin-1 letters fold too
+		(std::vector<Record>{{"1", "\xc9"}, {"2", "\xe9"}, {"3", ""}}));
+	EXPECT_EQ(records("1\xd7" "2\xf7" "3", 0xf7, 0),  // the division sign has no other case
+		(std::vector<Record>{{"1\xd7" "2", "\xf7"}, {"3", ""}}));
 	IGNORECASE = 0;
 	EXPECT_EQ(records("1A2a3", 'a', 0), (std::vector<Record>{{"1A2", "a"}, {"3", ""}}));
 }
