@@ -47,6 +47,11 @@ struct Values : ::testing::Test {
 	void SetUp() override
 	{
 		do_lint = do_posix = do_traditional = 0;
+		// messages carry no program or record location here
+		myname = "tern";
+		sourceline = 0;
+		source = nullptr;
+		FNR = 0;
 		if (Nnull_string == nullptr) {
 			Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
 			Nnull_string->flags &= ~FL_SCALAR;
