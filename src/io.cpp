@@ -177,6 +177,47 @@ static bool has_case(int c)
 
 enum class SepMode { single, paragraph, pattern };
 
+/* How a separator search in pattern or paragraph mode ended. */
+enum class Search {
+	more,   /* no separator in the data: read more */
+	wait,   /* a separator reaches data_end and may go on in data not read yet */
+	found,  /* the record ends at *ms, the next one starts at *me */
+};
+
+/*
+ * Search [*start, data_end) for the separator.  An empty match is no
+ * separator.  In paragraph mode newlines at the start of the record belong
+ * to no record: *start moves past them; *resume is where the next search
+ * of this record may begin, relative to *start (a pattern always searches
+ * from *start, since a match may begin anywhere in the data).
+ */
+static Search find_separator(SepMode mode, Regexp *rsre, const IoBuffer *iop, char **start,
+	size_t *resume, char **ms, char **me)
+{
+	bool exhausted = iop->last_read == -1;
+	for (;;) {
+		bool found = mode == SepMode::paragraph
+			? find_blank_run(*start + *resume, iop->data_end, ms, me)
+			: find_pattern(rsre, *start, iop->data_end, ms, me);
+		if (!found || *ms == *me) {
+			if (mode == SepMode::paragraph) {
+				size_t have = static_cast<size_t>(iop->data_end - *start);
+				*resume = have > 0 ? have - 1 : 0;  /* a last newline may begin a run */
+			}
+			return Search::more;
+		}
+		if (*me >= iop->data_end && !exhausted) {
+			if (mode == SepMode::paragraph)
+				*resume = static_cast<size_t>(*ms - *start);
+			return Search::wait;
+		}
+		if (mode != SepMode::paragraph || *ms != *start)
+			return Search::found;
+		*start = *me;
+		*resume = 0;
+	}
+}
+
 /*
  * The next record of iop: its length, with *out at its first byte (NUL
  * terminated inside the buffer, valid until the next call on iop), or -1
@@ -188,6 +229,8 @@ enum class SepMode { single, paragraph, pattern };
  * Paragraph mode finds its separator (a run of two or more newlines,
  * leftmost and longest) with a direct scan instead of a pattern search:
  * the same matches, and the search resumes where the last one stopped.
+ * In traditional mode a paragraph ends like in the others (only RT is left
+ * alone), so that the next record starts after the newlines.
  */
 int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode)
 {
@@ -213,7 +256,7 @@ int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errc
 		*iop->data_end = static_cast<char>(sep);
 	}
 	bool waiting = false;  /* a separator may continue past data_end */
-	size_t resume = 0;     /* paragraph mode: offset from start to search from */
+	size_t resume = 0;
 
 	for (;;) {
 		if (!internal && scan == bufend) {
@@ -256,45 +299,15 @@ int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errc
 			continue;
 		}
 
-		char *ms = nullptr, *me = nullptr;
-		bool exhausted = iop->last_read == -1;
-		for (;;) {
-			bool found = mode == SepMode::paragraph
-				? find_blank_run(start + resume, iop->data_end, &ms, &me)
-				: find_pattern(rsre, start, iop->data_end, &ms, &me);
-			if (!found || ms == me) {
-				ms = nullptr;
-				break;
-			}
-			if (me >= iop->data_end && !exhausted)
-				break;
-			if (mode == SepMode::paragraph && ms == start) {
-				start = me;  /* leading newlines belong to no record */
-				resume = 0;
-				continue;
-			}
-			break;
-		}
-		if (ms == nullptr) {
-			/* no separator yet: read more */
-			if (mode == SepMode::paragraph) {
-				size_t have = static_cast<size_t>(iop->data_end - start);
-				resume = have > 0 ? have - 1 : 0;
-			}
-			scan = iop->data_end;
-			continue;
-		}
-		if (me >= iop->data_end && !exhausted) {
-			/* the separator may go on in data not read yet */
-			waiting = true;
-			if (mode == SepMode::paragraph)
-				resume = static_cast<size_t>(ms - start);
+		char *ms, *me;
+		Search result = find_separator(mode, rsre, iop, &start, &resume, &ms, &me);
+		if (result != Search::found) {
+			waiting = result == Search::wait;
 			scan = iop->data_end;
 			continue;
 		}
 		scan = ms;
 		set_RT(ms, static_cast<size_t>(me - ms));
-		*scan = '\0';
 		iop->pos = me;
 		break;
 	}
@@ -302,6 +315,7 @@ int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errc
 	if (iop->last_read == -1 && (internal || start == scan))
 		return end_of_data(out);
 	if (mode == SepMode::single) {
+		/* a record ended by the separator loses it; a last one keeps its bytes */
 		iop->pos = scan;
 		int last = static_cast<unsigned char>(scan[-1]);
 		if ((fold ? casetable[last] : last) == sep)
