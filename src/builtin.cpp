@@ -230,14 +230,14 @@ void pr_string(OutBuf &ob, const Spec &s, Node *arg)
 	pr_field(ob, s, arg->stptr, len);
 }
 
-/* %d and %i of a number in the 32-bit signed range. */
+/* %d and %i of a number in the 64-bit signed range. */
 void pr_signed(OutBuf &ob, Spec &s, double tmpval)
 {
 	char cpbuf[30];
 	char *end = cpbuf + sizeof cpbuf;
 	char *cp = end;
 	long val = static_cast<long>(tmpval);
-	unsigned long mag = val < 0 ? static_cast<unsigned long>(-val) : static_cast<unsigned long>(val);
+	unsigned long mag = val < 0 ? 0UL - static_cast<unsigned long>(val) : static_cast<unsigned long>(val);
 	do {
 		*--cp = static_cast<char>('0' + mag % 10);
 		mag /= 10;
@@ -265,7 +265,7 @@ void pr_signed(OutBuf &ob, Spec &s, double tmpval)
 	pr_field(ob, s, cp, len);
 }
 
-/* %o, %u, %x, %X of a number in the 32-bit unsigned range. */
+/* %o, %u, %x, %X of a number in the 64-bit unsigned range. */
 void pr_unsigned(OutBuf &ob, Spec &s, char letter, double tmpval)
 {
 	char cpbuf[30];
@@ -297,7 +297,9 @@ void pr_unsigned(OutBuf &ob, Spec &s, char letter, double tmpval)
 }
 
 /* Output one conversion of arg; integers out of the range of their
- * 32-bit type take the %g path with the same flags, NaN counts as 0. */
+ * 64-bit type take the %g path with the same flags, NaN counts as 0.
+ * (A 32-bit range would print sums such as 46180807136 as 4.61808e+10,
+ * losing digits the program asked for.) */
 void pr_conversion(OutBuf &ob, Spec &s, char letter, Node *arg)
 {
 	double tmpval;
@@ -313,7 +315,7 @@ void pr_conversion(OutBuf &ob, Spec &s, char letter, Node *arg)
 		tmpval = force_number(arg);
 		if (std::isnan(tmpval))
 			tmpval = 0;
-		if (tmpval > 2147483647.0 || tmpval < -2147483648.0)
+		if (tmpval >= 9223372036854775808.0 || tmpval < -9223372036854775808.0)
 			pr_float(ob, s, 'g', tmpval);
 		else
 			pr_signed(ob, s, tmpval);
@@ -327,7 +329,7 @@ void pr_conversion(OutBuf &ob, Spec &s, char letter, Node *arg)
 		tmpval = force_number(arg);
 		if (std::isnan(tmpval))
 			tmpval = 0;
-		if (tmpval < 0 || tmpval > 4294967295.0)
+		if (tmpval < 0 || tmpval >= 18446744073709551616.0)
 			pr_float(ob, s, 'g', tmpval);
 		else
 			pr_unsigned(ob, s, letter, tmpval);

@@ -20,11 +20,11 @@ $ '{ OFMT = "%.2f"; if ($1 > 0) print $1, $1 + 0, "[" x "]", x }'
 
 === CONVFMT converts non-integers; integers keep their digits
 $ 'BEGIN { CONVFMT = "%.2f"; print (7 ""), (-123 ""), (2147483647 ""), (2147483648 ""), (0.1 ""), (3.0 "") }'
-> 7 -123 2147483647 2147483648.00 0.10 3
+> 7 -123 2147483647 2147483648 0.10 3
 
-=== default CONVFMT
-$ 'BEGIN { print (2147483648 ""), (0.1 ""), (1e300 ""), (-2147483649 "") }'
-> 2.14748e+09 0.1 1e+300 -2.14748e+09
+=== integral values of the 64-bit range keep their digits; larger ones use CONVFMT
+$ 'BEGIN { print (2147483648 ""), (0.1 ""), (1e300 ""), (-2147483649 ""), 2^53, 1e19 }'
+> 2147483648 0.1 1e+300 -2147483649 9007199254740992 1e+19
 
 === a change of CONVFMT reconverts, a copy keeps its digits
 $ 'BEGIN { x = 3.14159; y = x ""; CONVFMT = "%.2f"; print (x ""), y; CONVFMT = "%.6g"; print (x "") }'

@@ -8,9 +8,9 @@ $ 'BEGIN { printf "%d %s %5.2f|%-4s|%c%c\n", 42, "str", 3.14159, "ab", 65, "hell
 $ 'BEGIN { printf "a"; printf "b"; printf "%s\n", "" }'
 > ab
 
-=== sprintf of integers out of range goes through %g
-$ 'BEGIN { print sprintf("%d|%d|%u|%x %x", 2147483648, -2147483648, 4294967296, 1e10, 255) }'
-> 2.14748e+09|-2147483648|4.29497e+09|1e+10 ff
+=== integer conversions cover the 64-bit range; beyond it they go through %g
+$ 'BEGIN { print sprintf("%d|%d|%u|%x %x|%d", 2147483648, -2147483648, 4294967296, 1e10, 255, 1e19) }'
+> 2147483648|-2147483648|4294967296|2540be400 ff|1e+19
 
 === flags, widths and precisions
 $ 'BEGIN { printf "%05d|%-5d|%+d|%.3d|%#o|%#x|%#06x|%*d|%.*s|%05s\n", -42, 7, 5, 7, 8, 255, 255, 4, 1, 2, "abc", "ab" }'
