@@ -144,10 +144,11 @@ TEST_F(Arrays, IntegralNumbersNameTheirIntegerText)
 	set("1", "one");
 	set("-7", "minus seven");
 	set("1.0", "text");
+	set("4294967296", "big");
 	struct {
 		double number;
 		const char *value;
-	} cases[] = {{1, "one"}, {1.0, "one"}, {-7, "minus seven"}};
+	} cases[] = {{1, "one"}, {1.0, "one"}, {-7, "minus seven"}, {4294967296.0, "big"}};
 	for (auto &c : cases) {
 		Node *n = mk_number(c.number, FL_TEMP | FL_NUMCUR | FL_NUMBER);
 		EXPECT_STREQ((*assoc_lookup(&arr, n))->stptr, c.value) << c.number;
@@ -156,7 +157,7 @@ TEST_F(Arrays, IntegralNumbersNameTheirIntegerText)
 	assoc_lookup(&arr, kept);
 	EXPECT_FALSE(kept->flags & FL_STRCUR);  // found without converting the number
 	unref(kept);
-	EXPECT_EQ(arr.nelems, 3);
+	EXPECT_EQ(arr.nelems, 4);
 }
 
 TEST_F(Arrays, NumericSubscriptsConvertWithConvfmt)
@@ -175,7 +176,7 @@ TEST_F(Arrays, NumericSubscriptsConvertWithConvfmt)
 	set_convfmt("%.2g");
 	assoc_lookup(&arr, mk_number(0.123, FL_TEMP | FL_NUMCUR | FL_NUMBER));
 	assoc_lookup(&arr, mk_number(7, FL_TEMP | FL_NUMCUR | FL_NUMBER));
-	Node *kept = mk_number(2147483648.0, FL_HEAP | FL_NUMCUR | FL_NUMBER);  // beyond the integer texts
+	Node *kept = mk_number(2147483648.5, FL_HEAP | FL_NUMCUR | FL_NUMBER);  // not an integer
 	assoc_lookup(&arr, kept);
 	unref(kept);
 	EXPECT_TRUE(in_array(&arr, str("0.12")));
