@@ -543,9 +543,9 @@ void set_RS(void);
 void set_NR(void);
 void set_FNR(void);
 void do_input(void);
-/* The nextfile statement: closes the current main-input source.  The
- * statement then returns FLOW_NEXTFILE, and do_input goes on with the next
- * source. */
+/* The nextfile statement's work: closes the current main-input source.
+ * do_input calls it when the rules return FLOW_NEXTFILE and then goes on
+ * with the next source; calling it twice is harmless. */
 void do_nextfile(void);
 int close_io(void);
 int flush_io(void);
