@@ -257,9 +257,9 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
  * seen by the pattern runs from str to str + start + len, so offsets and ^
  * refer to str.  Returns the offset of the leftmost match with the
  * registers set, or -1.  Without an automaton every search stores positions,
- * so need_start changes nothing.  A failure of the library (it runs out of
- * memory) is fatal rather than -2: callers read the registers on any
- * result but -1.
+ * so need_start changes nothing.  A failure of the library (it ran out of
+ * memory) is fatal rather than -2, which a caller would take for "no
+ * match" or read registers after.
  */
 int research(Regexp *rp, const char *str, int start, size_t len, int need_start)
 {
