@@ -547,6 +547,7 @@ void do_input(void);
  * do_input calls it when the rules return FLOW_NEXTFILE and then goes on
  * with the next source; calling it twice is harmless. */
 void do_nextfile(void);
+Node *do_getline(Node *tree);
 int close_io(void);
 int flush_io(void);
 FILE *stdfile(const char *name, size_t len);
