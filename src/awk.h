@@ -506,13 +506,15 @@ enum : int {
 
 /*
  * One input source.  Storage, once allocated, is carry_size + read_size + 2
- * bytes: the carry-over area (the unfinished front of a record is moved to
- * end exactly at buf + carry_size, the split point), the read area, one
- * sentinel byte at buf + carry_size + read_size that always holds the
- * separator, and one spare byte for a NUL past the sentinel.  After each
- * read the separator is also stored at data_end.  A record handed out by
- * get_a_record lies in buf, NUL-terminated, until the next read from the
- * same buffer.
+ * bytes: the data, then one sentinel byte at buf + carry_size + read_size
+ * (the end of storage) that always holds the separator, and one spare byte
+ * for a NUL past the sentinel.  After each read the separator is also
+ * stored at data_end.  Each read asks for the room left up to the end of
+ * storage.  When a record reaches the end of storage its unfinished front
+ * moves to the start of storage; storage grows (carry_size doubles) only
+ * when that front is longer than carry_size, so it follows the longest
+ * record.  A record handed out by get_a_record lies in buf, NUL-terminated,
+ * until the next read from the same buffer.
  */
 struct IoBuffer {
 	const char *name;    /* for messages; not owned */
@@ -522,7 +524,7 @@ struct IoBuffer {
 	char *data_end;      /* one past the last valid byte */
 	unsigned read_size;  /* bytes asked of each read; internal: text length */
 	int last_read;       /* count of the last read; 0 before any; -1 once exhausted */
-	int carry_size;      /* size of the carry-over area; -2 before allocation */
+	int carry_size;      /* room kept for an unfinished record; -2 before allocation */
 	int flags;           /* IOB_* */
 };
 
@@ -541,10 +543,11 @@ void set_RS(void);
 void set_NR(void);
 void set_FNR(void);
 void do_input(void);
-/* The nextfile statement: closes the current main-input source.  The
- * statement then returns FLOW_NEXTFILE, and do_input goes on with the next
- * source. */
+/* The nextfile statement's work: closes the current main-input source.
+ * do_input calls it when the rules return FLOW_NEXTFILE and then goes on
+ * with the next source; calling it twice is harmless. */
 void do_nextfile(void);
+Node *do_getline(Node *tree);
 int close_io(void);
 int flush_io(void);
 FILE *stdfile(const char *name, size_t len);
@@ -571,18 +574,19 @@ Node *do_atan2(Node *), *do_close(Node *), *do_cos(Node *), *do_exp(Node *),
  * library's compiled program and our 256-byte fastmap; its translate table
  * is casetable (not owned) when compiled for case folding.  `regs` are
  * allocated by the first search and reused.  `dfareg` is set only when
- * `dfa` is.  `backrefs`: the pattern may use back-references, so searches
- * run under a memory budget. */
+ * `dfa` is.  `bounded`: the pattern may use back-references or compiled to
+ * a large program, whose search memory the library does not bound, so its
+ * searches run under a memory budget. */
 struct Regexp {
 	re_pattern_buffer pat;
 	re_registers regs;
 	Automaton *dfareg;
 	int dfa;
-	int backrefs;
+	int bounded;
 };
 
 extern reg_syntax_t syn;           /* the dialect chosen by resetup */
-extern size_t re_backref_budget;   /* bytes a back-reference search may add */
+extern size_t re_memory_budget;    /* bytes a bounded compile or search may add */
 
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa);
 int research(Regexp *rp, const char *str, int start, size_t len, int need_start);
