@@ -8,6 +8,7 @@
 #include <csignal>
 #include <getopt.h>
 #include <unistd.h>
+#include <sys/resource.h>
 
 int do_traditional = 0, do_posix = 0, do_lint = 0, do_lint_old = 0, do_nostalgia = 0,
     do_intervals = 0;
@@ -527,7 +528,26 @@ static void settle_modes(void)
 		} else {
 			set_FS();
 		}
+	} else if (do_intervals) {
+		/* The dialect was chosen before --re-interval was read. */
+		resetup();
 	}
+}
+
+/* Recursion of user functions runs on the native stack, and the evaluator
+ * stops with a fatal message when the stack nears its soft limit.  Raise
+ * that limit to 64 MiB where the hard limit allows, so that 100000 levels
+ * of an ordinary recursive function fit.  The main stack may grow up to the
+ * limit in force when it grows; 64 MiB stays well inside the gap the kernel
+ * leaves below the stack of a process started with the usual 8 MiB. */
+static void raise_stack_limit(void)
+{
+	constexpr rlim_t wanted = rlim_t(64) << 20;
+	rlimit rl;
+	if (getrlimit(RLIMIT_STACK, &rl) != 0 || rl.rlim_cur == RLIM_INFINITY || rl.rlim_cur >= wanted)
+		return;
+	rl.rlim_cur = (rl.rlim_max == RLIM_INFINITY || rl.rlim_max > wanted) ? wanted : rl.rlim_max;
+	setrlimit(RLIMIT_STACK, &rl);
 }
 
 static void make_null_string(void)
@@ -560,6 +580,7 @@ int main(int argc, char **argv)
 	signal(SIGFPE, catchsig);
 	signal(SIGSEGV, catchsig);
 	signal(SIGBUS, catchsig);
+	raise_stack_limit();
 
 	myname = tern_name(argv[0]);
 	argv[0] = const_cast<char *>(myname);

@@ -77,6 +77,10 @@ $ 'BEGIN { g() }'
 $ 'function d(n) { return n == 0 ? 0 : 1 + d(n - 1) } BEGIN { print d(2000) }'
 > 2000
 
+=== recursion deeper than the usual 8 MiB stack holds
+$ 'function d(n) { return n == 0 ? 0 : 1 + d(n - 1) } BEGIN { print d(40000) }'
+> 40000
+
 === runaway recursion ends with a message
 $ 'function d(n) { return 1 + d(n + 1) } BEGIN { d(1) }'
 ! tern: cmd. line:1: fatal: function call nesting too deep

@@ -124,3 +124,10 @@ $ 'BEGIN { print ("aa" ~ /(a)\8/) }'
 === a dynamic regexp ending in a backslash wants a NUL after its text
 $ 'BEGIN { r = "a\\"; print ("a" ~ r), ("a\\" ~ r), ("a\0" ~ r) }'
 > 0 0 1
+
+=== --re-interval alone turns intervals on
+$ --re-interval '/^a{2}$/ { print "interval" } /^a\{2\}$/ { print "escaped" }'
+< aa
+< a{2}
+> interval
+> escaped
