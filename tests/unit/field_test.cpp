@@ -171,6 +171,14 @@ TEST_F(Fields, SplittingTable)
 		set_fs(c.fs);
 		record(c.rec);
 		EXPECT_EQ(all_fields(), c.want) << "FS '" << c.fs << "' record '" << c.rec << "'";
+		// Split one field at a time, continuing where the last step stopped.
+		record(c.rec);
+		Strings stepwise;
+		for (long i = 1; NF == -1 || i <= NF; i++)
+			stepwise.push_back(field(i));
+		while (!stepwise.empty() && static_cast<long>(stepwise.size()) > NF)
+			stepwise.pop_back();
+		EXPECT_EQ(stepwise, c.want) << "stepwise, FS '" << c.fs << "' record '" << c.rec << "'";
 	}
 }
 
