@@ -1,26 +1,374 @@
 /*
  * array.cpp -- associative arrays: growing hash tables of elements keyed by
- * strings, and the string hash shared with the symbol table.
+ * strings, and the string hash shared with the symbol table.  An array owns
+ * its bucket table, its element nodes and each element's private subscript
+ * string; element values are ordinary counted references.
  */
 #include "awk.h"
 
+#include <string_view>
+
+/* Bucket counts, in growth order.  A table holds at most the last size;
+ * past it chains simply grow longer. */
+static constexpr long table_sizes[] = {13, 127, 1021, 8191, 16381, 32749, 65497};
+
+/* An insertion that makes the average chain longer than this grows the
+ * table: 13 buckets hold 142 elements, the 143rd grows them to 127. */
+static constexpr long AVG_CHAIN_MAX = 10;
+
 /* h = c + 65599 * h over the bytes, modulo 2^32, reduced below hsize.
- * Iteration order of arrays depends on it, so it must not change. */
+ * Iteration order of arrays depends on it, so it must not change.  The
+ * unrolled loop computes exactly the byte-by-byte recurrence. */
 unsigned long hash(const char *s, size_t len, unsigned long hsize)
 {
 	uint32_t h = 0;
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
-	for (size_t i = 0; i < len; i++)
-		h = p[i] + (h << 6) + (h << 16) - h;
+	const unsigned char *end8 = p + (len & ~static_cast<size_t>(7));
+	while (p < end8) {
+		h = p[0] + 65599u * h;
+		h = p[1] + 65599u * h;
+		h = p[2] + 65599u * h;
+		h = p[3] + 65599u * h;
+		h = p[4] + 65599u * h;
+		h = p[5] + 65599u * h;
+		h = p[6] + 65599u * h;
+		h = p[7] + 65599u * h;
+		p += 8;
+	}
+	for (size_t rest = len & 7; rest > 0; rest--)
+		h = *p++ + 65599u * h;
 	if (h >= hsize)
 		h %= hsize;
 	return h;
 }
 
-Node **assoc_lookup(Node *, Node *) { fatal("arrays are not built yet"); }
-int in_array(Node *, Node *) { return 0; }
-void do_delete(Node *, Node *) {}
-void assoc_clear(Node *) {}
-void assoc_scan(Node *, ArrayScan *lookat) { lookat->scan_sub = nullptr; }
-void assoc_next(ArrayScan *lookat) { lookat->scan_sub = nullptr; }
-Node *concat_exp(Node *) { return Nnull_string; }
+static bool has_table(const Node *symbol)
+{
+	return symbol->kind == NT_ARRAY && symbol->buckets != nullptr;
+}
+
+static const char *array_name(const Node *symbol)
+{
+	return symbol->var_name != nullptr ? symbol->var_name : "(unnamed)";
+}
+
+/* A parameter of the running function stands for the node in its slot. */
+static Node *resolve_param(Node *symbol)
+{
+	if (symbol->kind == NT_PARAM)
+		return stack_ptr[symbol->param_index];
+	return symbol;
+}
+
+static unsigned long bucket_of(std::string_view key, long nbuckets)
+{
+	return hash(key.data(), key.size(), static_cast<unsigned long>(nbuckets));
+}
+
+static std::string_view text_of(const Node *s)
+{
+	return {s->stptr, s->str_len};
+}
+
+/* The subscript text of a value.  A number without a current string whose
+ * value is an integer in the 32-bit range gets the text force_string would
+ * give it ("%ld"), written into digits without touching the node, so that
+ * looking up an existing element by number allocates nothing.  Any other
+ * value is converted in place. */
+static std::string_view subscript_text(Node *subs, char (&digits)[16])
+{
+	if ((subs->flags & (FL_STRCUR | FL_NUMCUR)) == FL_NUMCUR) {
+		double d = subs->numval;
+		if (d >= -2147483648.0 && d <= 2147483647.0 && d == static_cast<double>(static_cast<long>(d))) {
+			long v = static_cast<long>(d);
+			unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+			char *p = digits + sizeof digits;
+			do
+				*--p = static_cast<char>('0' + u % 10);
+			while ((u /= 10) != 0);
+			if (v < 0)
+				*--p = '-';
+			return {p, static_cast<size_t>(digits + sizeof digits - p)};
+		}
+	}
+	return text_of(force_string(subs));
+}
+
+/* Create the table (13 buckets) or move every element into the next size
+ * up.  Elements are relinked, never copied; each lands at the head of its
+ * new chain, old buckets taken from index 0 and chains from their heads. */
+static void grow_table(Node *symbol)
+{
+	long old_size = symbol->buckets != nullptr ? symbol->nbuckets : 0;
+	long new_size = 0;
+	for (long size : table_sizes) {
+		if (size > old_size) {
+			new_size = size;
+			break;
+		}
+	}
+	if (new_size == 0) {
+		symbol->flags |= FL_ARRAYMAXED;
+		return;
+	}
+	Node **table = static_cast<Node **>(calloc(static_cast<size_t>(new_size), sizeof(Node *)));
+	if (table == nullptr)
+		nomem("grow_table", "new");
+	if (old_size == 0) {
+		symbol->nelems = 0;
+	} else {
+		Node **old = symbol->buckets;
+		for (long i = 0; i < old_size; i++) {
+			Node *next;
+			for (Node *e = old[i]; e != nullptr; e = next) {
+				next = e->elem_next;
+				unsigned long b = bucket_of(text_of(e->elem_sub), new_size);
+				e->elem_next = table[b];
+				table[b] = e;
+			}
+		}
+		free(old);
+	}
+	symbol->buckets = table;
+	symbol->nbuckets = new_size;
+}
+
+/* The element of bucket b whose subscript has the same bytes as key, or
+ * null. */
+static Node *assoc_find(Node *symbol, std::string_view key, unsigned long b)
+{
+	for (Node *e = symbol->buckets[b]; e != nullptr; e = e->elem_next) {
+		const Node *s = e->elem_sub;
+		if (s->str_len == key.size() && memcmp(s->stptr, key.data(), key.size()) == 0)
+			return e;
+	}
+	return nullptr;
+}
+
+/* The element's private subscript: a temporary is adopted, anything else
+ * copied.  It is a plain string from now on: never reformatted when
+ * CONVFMT changes (the text is its hash key) and never taken for a number
+ * by comparisons. */
+static Node *make_subscript(Node *sub)
+{
+	Node *own = (sub->flags & FL_TEMP) ? dupnode(sub) : make_str_node(sub->stptr, sub->str_len, 0);
+	own->flags &= ~(FL_NUMBER | FL_NUMCUR | FL_MAYBE_NUM);
+	own->flags |= FL_STRING;
+	own->str_fmt = -1;
+	return own;
+}
+
+static void drop_table(Node *symbol)
+{
+	free(symbol->buckets);
+	symbol->buckets = nullptr;
+	symbol->nbuckets = 0;
+	symbol->nelems = 0;
+	symbol->flags &= ~FL_ARRAYMAXED;
+}
+
+/* A scalar (or anything that is neither a variable nor an array) cannot
+ * hold elements. */
+static void check_array_use(const Node *symbol)
+{
+	if ((symbol->flags & FL_SCALAR) || (symbol->kind != NT_ARRAY && symbol->kind != NT_VAR))
+		fatal("attempt to use scalar as array");
+}
+
+/* Turn a variable that was never used as an array into an empty array. */
+static void become_array(Node *symbol)
+{
+	if (symbol->kind == NT_VAR)
+		unref(symbol->value);
+	symbol->kind = NT_ARRAY;
+	symbol->buckets = nullptr;
+	symbol->nbuckets = 0;
+	symbol->nelems = 0;
+	symbol->flags &= ~FL_ARRAYMAXED;
+}
+
+/* The value slot of symbol[subs], creating the element (holding
+ * Nnull_string) when missing.  A temporary subscript is consumed.  The
+ * slot lives until the element is deleted or the array cleared. */
+Node **assoc_lookup(Node *symbol, Node *subs)
+{
+	char digits[16];
+	std::string_view key = subscript_text(subs, digits);
+	check_array_use(symbol);
+	unsigned long b;
+	if (!has_table(symbol)) {
+		become_array(symbol);
+		grow_table(symbol);
+		b = bucket_of(key, symbol->nbuckets);
+	} else {
+		b = bucket_of(key, symbol->nbuckets);
+		Node *e = assoc_find(symbol, key, b);
+		if (e != nullptr) {
+			if (subs->flags & FL_TEMP)
+				unref(subs);
+			return &e->elem_value;
+		}
+	}
+	if (do_lint && key.empty())
+		warning("subscript of array `%s' is null string", array_name(symbol));
+	symbol->nelems++;
+	if (!(symbol->flags & FL_ARRAYMAXED) && symbol->nelems / symbol->nbuckets > AVG_CHAIN_MAX) {
+		grow_table(symbol);
+		b = bucket_of(key, symbol->nbuckets);
+	}
+	Node *e = getnode();
+	e->kind = NT_ARRAY_ELEMENT;
+	e->flags = 0;
+	e->var_name = nullptr;
+	e->elem_sub = make_subscript(force_string(subs));
+	e->elem_value = Nnull_string;
+	e->elem_next = symbol->buckets[b];
+	symbol->buckets[b] = e;
+	return &e->elem_value;
+}
+
+int in_array(Node *symbol, Node *subs)
+{
+	symbol = resolve_param(symbol);
+	if (symbol->flags & FL_SCALAR)
+		fatal("attempt to use scalar as array");
+	if (!has_table(symbol))
+		return 0;
+	Node *sub = concat_exp(subs);
+	Node *e = assoc_find(symbol, text_of(sub), bucket_of(text_of(sub), symbol->nbuckets));
+	if (sub->flags & FL_TEMP)
+		unref(sub);
+	return e != nullptr;
+}
+
+static void free_element(Node *e)
+{
+	unref(e->elem_sub);
+	unref(e->elem_value);
+	freenode(e);
+}
+
+void do_delete(Node *symbol, Node *tree)
+{
+	symbol = resolve_param(symbol);
+	if (symbol->kind != NT_ARRAY)
+		fatal("delete: illegal use of variable `%s' as array", array_name(symbol));
+	if (symbol->buckets == nullptr)
+		return;
+	Node *sub = concat_exp(tree);
+	Node **link = &symbol->buckets[bucket_of(text_of(sub), symbol->nbuckets)];
+	while (*link != nullptr) {
+		const Node *s = (*link)->elem_sub;
+		if (s->str_len == sub->str_len && memcmp(s->stptr, sub->stptr, sub->str_len) == 0)
+			break;
+		link = &(*link)->elem_next;
+	}
+	Node *e = *link;
+	if (e == nullptr && do_lint)
+		warning("delete: index `%s' not in array `%s'", sub->stptr, array_name(symbol));
+	if (sub->flags & FL_TEMP)
+		unref(sub);
+	if (e == nullptr)
+		return;
+	*link = e->elem_next;
+	free_element(e);
+	if (--symbol->nelems <= 0)
+		drop_table(symbol);
+}
+
+void assoc_clear(Node *symbol)
+{
+	if (!has_table(symbol))
+		return;
+	for (long i = 0; i < symbol->nbuckets; i++) {
+		Node *next;
+		for (Node *e = symbol->buckets[i]; e != nullptr; e = next) {
+			next = e->elem_next;
+			free_element(e);
+		}
+	}
+	drop_table(symbol);
+}
+
+/* Iteration visits buckets in increasing order and each chain from its
+ * head.  The state points at the next element of the current chain, so the
+ * caller must not let an element be released between two steps unless it
+ * is the current one (the loop over an array works from a snapshot). */
+void assoc_scan(Node *symbol, ArrayScan *lookat)
+{
+	lookat->scan_array = symbol;
+	lookat->scan_bucket = 0;
+	lookat->scan_next = nullptr;
+	lookat->scan_sub = nullptr;
+	if (has_table(symbol))
+		assoc_next(lookat);
+}
+
+void assoc_next(ArrayScan *lookat)
+{
+	Node *symbol = lookat->scan_array;
+	if (symbol == nullptr)
+		fatal("null symbol in assoc_next");
+	if (!has_table(symbol) || lookat->scan_bucket > symbol->nbuckets) {
+		lookat->scan_sub = nullptr;
+		return;
+	}
+	if (lookat->scan_next != nullptr) {
+		lookat->scan_sub = lookat->scan_next->elem_sub;
+		lookat->scan_next = lookat->scan_next->elem_next;
+		return;
+	}
+	for (long i = lookat->scan_bucket; i < symbol->nbuckets; i++) {
+		Node *head = symbol->buckets[i];
+		if (head != nullptr) {
+			lookat->scan_sub = head->elem_sub;
+			lookat->scan_next = head->elem_next;
+			lookat->scan_bucket = i + 1;
+			return;
+		}
+	}
+	lookat->scan_sub = nullptr;
+	lookat->scan_next = nullptr;
+}
+
+/* Grow the joined subscript by len bytes, keeping room for a terminator. */
+static char *grow_str(char *buf, size_t len)
+{
+	char *p = static_cast<char *>(realloc(buf, len + 2));
+	if (p == nullptr)
+		nomem("concat_exp", "str");
+	return p;
+}
+
+/* The subscript named by a subscript expression or list, in string form:
+ * a borrowed value, or FL_TEMP for the caller to release.  The parts of a
+ * list are joined with SUBSEP as it was when the joining began. */
+Node *concat_exp(Node *tree)
+{
+	if (tree->kind != NT_EXPRESSION_LIST)
+		return force_string(tree_eval(tree));
+	Node *first = force_string(tree_eval(tree->left));
+	if (tree->right == nullptr)
+		return first;
+	/* Held, so that a part that assigns SUBSEP cannot free it under us. */
+	Node *subsep = dupnode(force_string(SUBSEP_node->value));
+	size_t len = first->str_len;
+	char *buf = grow_str(nullptr, len + subsep->str_len);
+	memcpy(buf, first->stptr, len);
+	if (first->flags & FL_TEMP)
+		unref(first);
+	for (Node *cell = tree->right; cell != nullptr; cell = cell->right) {
+		memcpy(buf + len, subsep->stptr, subsep->str_len);
+		len += subsep->str_len;
+		Node *part = force_string(tree_eval(cell->left));
+		buf = grow_str(buf, len + part->str_len + subsep->str_len);
+		memcpy(buf + len, part->stptr, part->str_len);
+		len += part->str_len;
+		if (part->flags & FL_TEMP)
+			unref(part);
+	}
+	unref(subsep);
+	Node *joined = make_str_node(buf, len, ADOPT_BUFFER);
+	joined->flags |= FL_TEMP;
+	return joined;
+}

@@ -258,20 +258,53 @@ extern Node *CONVFMT_node, *NF_node, *FIELDWIDTHS_node, *NR_node, *FNR_node, *FS
 	*RLENGTH_node, *RSTART_node, *SUBSEP_node, *ARGIND_node, *ERRNO_node, *RT_node,
 	*ARGC_node, *ARGV_node, *ENVIRON_node;
 
+extern const int patchlevel;   /* version: printed after version_string */
+/* The built-in program-file search path, ".:<prefix>/share/tern"; also
+ * ENVIRON["AWKPATH"] when the environment has none. */
+extern const char *defpath;
+
 [[noreturn]] void usage(int status);
 void copyleft(void);
 [[noreturn]] void version(void);
 [[noreturn]] void nostalgia(void);
+/* Process the words of one -W argument; the text must outlive the run
+ * (a source= word is kept by pointer in srcfiles). */
+void tern_option(char *arg);
+/* Make srcfiles empty with room for count entries (one per argument). */
+void alloc_srcfiles(int count);
+/* Assign "name=value" text: null when it has no "=", else a pointer to the
+ * "=" (the text is unchanged afterwards).  A bad name is fatal. */
 char *arg_assign(char *text);
+void init_vars(void);
 void load_environ(void);
+/* Handler of SIGFPE, SIGSEGV and SIGBUS; never returns. */
+[[noreturn]] void catchsig(int sig);
 
 /* posix/ternmisc */
 const char *tern_name(const char *path);
 void os_arg_fixup(int *argcp, char ***argvp);
 int ispath(const char *file);
 int isdirpunct(int c);
+/* The read size for fd; leaves its status (all zero for a terminal) in
+ * *sbuf.  Never moves the file offset. */
 size_t optimal_bufsize(int fd, struct stat *sbuf);
 int os_devopen(const char *name, int flag);
+
+/* missing: the process's own random generator and case-blind comparison */
+
+/* The additive generator of rand() and srand().  Its names match the C
+ * library's, so they live in their own namespace.  A table buffer must be
+ * aligned for uint32_t: its first word holds the table's state information. */
+namespace tern_rand {
+char *initstate(unsigned seed, char *arg_state, int n);
+char *setstate(char *arg_state);
+void srandom(unsigned x);
+long random(void);
+}
+
+/* Compare at most n bytes, folding Latin-1 capitals; 0 when equal up to n
+ * bytes or up to a NUL both texts share, else the folded byte difference. */
+int tern_strncasecmp(const char *s1, const char *s2, size_t n);
 
 /* ------------------------------------------------------------------ */
 /* msg: the one writer of diagnostics                                 */
@@ -286,8 +319,18 @@ void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* "%s: %s: can't allocate memory (%s)" with strerror(errno); exits 2 */
 [[noreturn]] void nomem(const char *routine, const char *what);
+/* The file name of a source path, for "internal error" reports: the build
+ * passes full paths in __FILE__. */
+constexpr const char *src_basename(const char *path)
+{
+	const char *base = path;
+	for (const char *p = path; *p != '\0'; p++)
+		if (*p == '/')
+			base = p + 1;
+	return base;
+}
 /* "internal error line %d, file: %s" */
-#define cant_happen() fatal("internal error line %d, file: %s", __LINE__, __FILE__)
+#define cant_happen() fatal("internal error line %d, file: %s", __LINE__, src_basename(__FILE__))
 
 /* ------------------------------------------------------------------ */
 /* node: node store, reference counts, conversions                    */
@@ -344,6 +387,8 @@ enum : unsigned {
 
 extern int want_regexp, want_assign;
 extern int io_allowed, can_return, param_counter;
+/* Test-only: regular-expression constants are parsed but not compiled. */
+extern bool skip_regex_compile;
 
 int yyparse(void);
 char *tokexpand(void);
@@ -453,12 +498,53 @@ int using_fieldwidths(void);
 /* ------------------------------------------------------------------ */
 /* io: input buffers, the main input, redirections, special files     */
 
-extern long NR, FNR;
+/* IoBuffer flags */
+enum : int {
+	IOB_INTERNAL = 1,  /* the whole text is already in buf; no descriptor is read */
+	IOB_STATIC = 2,    /* storage belongs to a special-file row: never freed */
+};
 
+/*
+ * One input source.  Storage, once allocated, is carry_size + read_size + 2
+ * bytes: the carry-over area (the unfinished front of a record is moved to
+ * end exactly at buf + carry_size, the split point), the read area, one
+ * sentinel byte at buf + carry_size + read_size that always holds the
+ * separator, and one spare byte for a NUL past the sentinel.  After each
+ * read the separator is also stored at data_end.  A record handed out by
+ * get_a_record lies in buf, NUL-terminated, until the next read from the
+ * same buffer.
+ */
+struct IoBuffer {
+	const char *name;    /* for messages; not owned */
+	int fd;              /* -1 for an internal buffer */
+	char *buf;           /* owned storage; null until the first record is asked for */
+	char *pos;           /* start of the next record */
+	char *data_end;      /* one past the last valid byte */
+	unsigned read_size;  /* bytes asked of each read; internal: text length */
+	int last_read;       /* count of the last read; 0 before any; -1 once exhausted */
+	int carry_size;      /* size of the carry-over area; -2 before allocation */
+	int flags;           /* IOB_* */
+};
+
+extern long NR, FNR;
+extern Node *RS;          /* RS in string form; its first byte is the separator */
+extern Regexp *RS_regexp; /* compiled RS when it is longer than one character */
+extern int RS_is_null;    /* RS is empty: paragraph mode */
+
+IoBuffer *iop_alloc(int fd, const char *name);
+IoBuffer *iop_open(const char *name, const char *mode);
+int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode);
+int iop_close(IoBuffer *iop);
+IoBuffer *nextfile(int skipping);
+int inrec(IoBuffer *iop);
 void set_RS(void);
 void set_NR(void);
 void set_FNR(void);
 void do_input(void);
+/* The nextfile statement: closes the current main-input source.  The
+ * statement then returns FLOW_NEXTFILE, and do_input goes on with the next
+ * source. */
+void do_nextfile(void);
 int close_io(void);
 int flush_io(void);
 FILE *stdfile(const char *name, size_t len);
@@ -481,12 +567,22 @@ Node *do_atan2(Node *), *do_close(Node *), *do_cos(Node *), *do_exp(Node *),
 /* ------------------------------------------------------------------ */
 /* re: regular expressions over the platform's pattern-buffer regex   */
 
+/* One compiled regular expression, zero-filled when made.  `pat` owns the
+ * library's compiled program and our 256-byte fastmap; its translate table
+ * is casetable (not owned) when compiled for case folding.  `regs` are
+ * allocated by the first search and reused.  `dfareg` is set only when
+ * `dfa` is.  `backrefs`: the pattern may use back-references, so searches
+ * run under a memory budget. */
 struct Regexp {
 	re_pattern_buffer pat;
 	re_registers regs;
 	Automaton *dfareg;
 	int dfa;
+	int backrefs;
 };
+
+extern reg_syntax_t syn;           /* the dialect chosen by resetup */
+extern size_t re_backref_budget;   /* bytes a back-reference search may add */
 
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa);
 int research(Regexp *rp, const char *str, int start, size_t len, int need_start);

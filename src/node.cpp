@@ -214,16 +214,223 @@ int parse_escape(const char **cursor)
 
 /* ---- value conversions ---- */
 
-double r_force_number(Node *n)
+/* The texts of the integers 0 to 9, by far the most frequent conversions. */
+static constexpr const char *values[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+
+/* White space around numeric text, independent of the locale. */
+static inline bool is_numspace(int c)
 {
-	/* replaced by the conversions module */
-	n->numval = 0;
-	n->flags |= FL_NUMCUR;
-	return 0;
+	return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+static inline bool is_letter(int c)
+{
+	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+/*
+ * Give n its numeric form: the value of the longest numeric prefix of its
+ * text (0 when there is none), cached with FL_NUMCUR.  Input text
+ * (FL_MAYBE_NUM) becomes FL_NUMBER when, apart from surrounding white
+ * space, it is exactly one number that strtod accepts without a range
+ * error.  The result is cached either way, so the test runs once.
+ */
+double r_force_number(Node *n)
+{
+	n->numval = 0;
+	n->flags |= FL_NUMCUR;
+	if (n->str_len == 0)
+		return 0;
+	char *cp = n->stptr;
+	char *cpend = cp + n->str_len;
+	if (is_letter(static_cast<unsigned char>(*cp)))
+		return 0;
+	while (cp < cpend && is_numspace(static_cast<unsigned char>(*cp)))
+		cp++;
+	if (cp == cpend || is_letter(static_cast<unsigned char>(*cp)))
+		return 0;
+
+	unsigned short on_success = 0;
+	if (n->flags & FL_MAYBE_NUM) {
+		n->flags &= ~FL_MAYBE_NUM;
+		on_success = FL_NUMBER;
+	}
+	if (cpend - cp == 1) {
+		if (*cp >= '0' && *cp <= '9') {
+			n->numval = *cp - '0';
+			n->flags |= on_success;
+		}
+		return n->numval;
+	}
+
+	/* strtod needs a terminator at the end of the text; a field is a view
+	 * of its record, so one is lent for the call and the byte restored.
+	 * Text that is already terminated (constants included) is not written. */
+	char save = *cpend;
+	if (save != '\0')
+		*cpend = '\0';
+	errno = 0;
+	char *ptr;
+	n->numval = strtod(cp, &ptr);
+	if (save != '\0')
+		*cpend = save;
+	while (ptr < cpend && is_numspace(static_cast<unsigned char>(*ptr)))
+		ptr++;
+	if (errno == 0 && ptr == cpend)
+		n->flags |= on_success;
+	else
+		errno = 0;
+	return n->numval;
+}
+
+/* The text and length of the CONVFMT format; fmt_list is empty until
+ * set_CONVFMT first runs. */
+static void convfmt_text(const char **text, size_t *len)
+{
+	if (fmt_list != nullptr && CONVFMTidx >= 0 && CONVFMTidx < fmt_hiwater) {
+		*text = fmt_list[CONVFMTidx]->stptr;
+		*len = fmt_list[CONVFMTidx]->str_len;
+	} else {
+		*text = CONVFMT;
+		*len = strlen(CONVFMT);
+	}
+}
+
+static inline bool is_digit(int c)
+{
+	return c >= '0' && c <= '9';
+}
+
+/* True when fmt (len bytes) can go straight to the platform's snprintf
+ * with one double: literal text and %% around exactly one conversion
+ * "%[ +-#0]*[digits][.digits]" followed by one of efgEG.  Those are also
+ * the only floating conversions format_tree knows, so both paths give the
+ * same text.  Anything else (%d, %s, a '*', a NUL byte) must not reach
+ * snprintf with a double and is formatted by format_tree instead. */
+static bool plain_float_format(const char *fmt, size_t len)
+{
+	int conversions = 0;
+	for (size_t i = 0; i < len; i++) {
+		if (fmt[i] == '\0')
+			return false;
+		if (fmt[i] != '%')
+			continue;
+		if (++i < len && fmt[i] == '%')
+			continue;
+		while (i < len && strchr(" +-#0", fmt[i]) != nullptr && fmt[i] != '\0')
+			i++;
+		for (int d = 0; i < len && is_digit(fmt[i]); d++, i++)
+			if (d == 6)
+				return false;
+		if (i < len && fmt[i] == '.')
+			for (int d = 0; ++i < len && is_digit(fmt[i]); d++)
+				if (d == 6)
+					return false;
+		if (i >= len || fmt[i] == '\0' || strchr("efgEG", fmt[i]) == nullptr)
+			return false;
+		conversions++;
+	}
+	return conversions == 1;
+}
+
+/*
+ * Format the non-integer x with CONVFMT.  Returns a new buffer holding
+ * exactly the text and its terminator and stores the length in *lenp.
+ */
+static char *format_with_convfmt(double x, size_t *lenp)
+{
+	/* A CONVFMT that format_tree handles with %s converts the number
+	 * through CONVFMT again; the inner conversion falls back to "%.6g". */
+	static int nesting = 0;
+	const char *fmt;
+	size_t fmt_len;
+	convfmt_text(&fmt, &fmt_len);
+	if (nesting > 0) {
+		fmt = "%.6g";
+		fmt_len = 4;
+	}
+
+	char *text;
+	if (plain_float_format(fmt, fmt_len)) {
+		char local[32];
+		int n = snprintf(local, sizeof local, fmt, x);
+		if (n < 0) {
+			n = 0;
+			local[0] = '\0';
+		}
+		*lenp = static_cast<size_t>(n);
+		text = static_cast<char *>(malloc(*lenp + 1));
+		if (text == nullptr)
+			nomem("force_string", "s->stptr");
+		if (*lenp < sizeof local)
+			memcpy(text, local, *lenp + 1);
+		else
+			snprintf(text, *lenp + 1, fmt, x);
+		return text;
+	}
+
+	/* Not a temporary: a format without a conversion leaves it untaken. */
+	Node *arg = mk_number(x, FL_HEAP | FL_NUMCUR | FL_NUMBER);
+	Node cell;
+	cell.kind = NT_EXPRESSION_LIST;
+	cell.flags = 0;
+	cell.left = arg;
+	cell.right = nullptr;
+	nesting++;
+	Node *r = format_tree(fmt, fmt_len, &cell);
+	nesting--;
+	unref(arg);
+	*lenp = r->str_len;
+	text = static_cast<char *>(malloc(*lenp + 1));
+	if (text == nullptr)
+		nomem("force_string", "s->stptr");
+	memcpy(text, r->stptr, *lenp + 1);
+	unref(r);
+	return text;
+}
+
+/*
+ * Give s the string form of its number, in place.  Integers in the 32-bit
+ * range print as digits and never go stale (str_fmt -1); other numbers use
+ * CONVFMT and remember its fmt_list index, so a later change of CONVFMT
+ * makes them convert again.  The new text gets a buffer of exactly its
+ * length; a stale text is replaced under the same holders.
+ */
 Node *r_force_string(Node *s)
 {
-	/* replaced by the conversions module */
+	if ((s->flags & FL_STRCUR) && (s->str_fmt == -1 || s->str_fmt == CONVFMTidx))
+		return s;
+
+	double d = s->numval;
+	char *text;
+	size_t len;
+	int fmt = -1;
+	if (d >= -2147483648.0 && d <= 2147483647.0 && static_cast<double>(static_cast<long>(d)) == d) {
+		long val = static_cast<long>(d);
+		char digits[16];
+		const char *src = digits;
+		if (val >= 0 && val <= 9) {
+			src = values[val];
+			len = 1;
+		} else {
+			len = static_cast<size_t>(snprintf(digits, sizeof digits, "%ld", val));
+		}
+		text = static_cast<char *>(malloc(len + 1));
+		if (text == nullptr)
+			nomem("force_string", "s->stptr");
+		memcpy(text, src, len + 1);
+	} else {
+		text = format_with_convfmt(d, &len);
+		fmt = CONVFMTidx;
+	}
+
+	if (s->flags & FL_STRCUR)
+		free(s->stptr);
+	else
+		s->str_refs = 1;
+	s->stptr = text;
+	s->str_len = len;
+	s->str_fmt = fmt;
+	s->flags |= FL_STRCUR;
 	return s;
 }

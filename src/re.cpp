@@ -1,14 +1,328 @@
 /*
  * re.cpp -- regular expressions: pattern preparation in the dialect of each
- * mode, compilation through the platform's pattern-buffer regex, searching,
- * and keeping the compiled form of a tree node current.
+ * mode, compilation through the C library's pattern-buffer regex, searching,
+ * and keeping the compiled form of a tree node current.  A Regexp owns its
+ * compiled program, fastmap and registers; the translate table is casetable
+ * and is never owned.
  */
 #include "awk.h"
 
-Regexp *make_regexp(const char *, size_t, int, int) { fatal("regular expressions are not built yet"); }
-int research(Regexp *, const char *, int, size_t, int) { return -1; }
-void refree(Regexp *) {}
-Regexp *re_update(Node *) { fatal("regular expressions are not built yet"); }
-int avoid_dfa(Node *, const char *, size_t) { return 1; }
-void resetup(void) {}
-void dfaerror(const char *s) { fatal("%s", s); }
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string_view>
+
+reg_syntax_t syn;
+size_t re_backref_budget = size_t(1) << 30;
+
+namespace {
+
+/* The dialects.  Every mode: a backslash quotes inside brackets, . matches
+ * newline, plain (), plain |, reversed ranges are errors, an unmatched ) is
+ * ordinary.  The default mode adds classes, anchors and repetition
+ * operators anywhere, and plain braces for intervals; POSIX mode adds
+ * intervals, a . that skips NUL and no GNU operators (\w, \<, \b, \`...);
+ * traditional mode has . skip NUL, takes \digit as the digit and has no
+ * GNU operators, but keeps ^, $, *, + and ? context-dependent. */
+constexpr reg_syntax_t SYN_COMMON = RE_BACKSLASH_ESCAPE_IN_LISTS | RE_DOT_NEWLINE |
+	RE_NO_BK_PARENS | RE_NO_BK_VBAR | RE_NO_EMPTY_RANGES | RE_UNMATCHED_RIGHT_PAREN_ORD;
+constexpr reg_syntax_t SYN_DEFAULT = SYN_COMMON | RE_CHAR_CLASSES | RE_CONTEXT_INDEP_ANCHORS |
+	RE_CONTEXT_INDEP_OPS | RE_NO_BK_BRACES;
+constexpr reg_syntax_t SYN_POSIX = SYN_DEFAULT | RE_DOT_NOT_NULL | RE_INTERVALS | RE_NO_GNU_OPS;
+constexpr reg_syntax_t SYN_TRADITIONAL = SYN_COMMON | RE_DOT_NOT_NULL | RE_NO_BK_REFS |
+	RE_NO_GNU_OPS;
+
+/* Bytes that an octal or hex escape must not turn into operators in
+ * traditional mode. */
+constexpr std::string_view re_metachars = "()|*+?.^$\\[]";
+
+/* Escape letters resolved here rather than by the library. */
+bool is_awk_escape(unsigned char c)
+{
+	return c != '\0' && strchr("abfnrtvx01234567", c) != nullptr;
+}
+
+/*
+ * Resolve AWK escapes of s[0..len) into dest, which has room for len + 2
+ * bytes, and terminate it; returns the prepared length.  Reads the byte
+ * s[len], which the caller guarantees is NUL: a trailing backslash keeps it
+ * as the escaped byte.  The prepared text is never longer than len + 1.
+ */
+size_t prepare_pattern(const char *s, size_t len, char *dest)
+{
+	const char *src = s;
+	const char *end = s + len;
+	char *d = dest;
+
+	while (src < end) {
+		if (*src != '\\') {
+			*d++ = *src++;
+			continue;
+		}
+		unsigned char c = static_cast<unsigned char>(src[1]);
+		if (is_awk_escape(c)) {
+			src++;
+			int v = parse_escape(&src);
+			if (v < 0)
+				cant_happen();
+			char byte = static_cast<char>(v);
+			if (do_traditional && !do_posix && (isdigit(c) || c == 'x') &&
+				re_metachars.find(byte) != std::string_view::npos)
+				*d++ = '\\';
+			*d++ = byte;
+		} else if (c == 'y' && !do_traditional) {
+			*d++ = '\\';
+			*d++ = 'b';  /* the library's word boundary */
+			src += 2;
+		} else {
+			*d++ = '\\';
+			*d++ = static_cast<char>(c);
+			src += 2;
+		}
+	}
+	*d = '\0';
+	return static_cast<size_t>(d - dest);
+}
+
+/* Whether the library may read a back-reference in the prepared pattern.
+ * Conservative: a quoted digit inside brackets counts too. */
+bool may_have_backrefs(const char *p, size_t len)
+{
+	if (syn & RE_NO_BK_REFS)
+		return false;
+	for (size_t i = 0; i + 1 < len; i++) {
+		if (p[i] != '\\')
+			continue;
+		if (p[i + 1] >= '1' && p[i + 1] <= '9')
+			return true;
+		i++;
+	}
+	return false;
+}
+
+/* Bytes of address space the process uses now, or 0 when unknown. */
+size_t address_space_used(void)
+{
+	int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+	if (fd < 0)
+		return 0;
+	char buf[64];
+	ssize_t n = read(fd, buf, sizeof buf - 1);
+	close(fd);
+	if (n <= 0)
+		return 0;
+	buf[n] = '\0';
+	unsigned long pages = strtoul(buf, nullptr, 10);
+	long pagesize = sysconf(_SC_PAGESIZE);
+	return pagesize > 0 ? pages * static_cast<size_t>(pagesize) : 0;
+}
+
+/*
+ * re_search for a pattern with back-references.  The library resolves them
+ * by recording candidate group spans, which takes memory that grows with
+ * the square of the text or faster: (.*)\1 over 20000 bytes took 2.9 GB.
+ * The search therefore runs under an address-space limit of what is in use
+ * now plus re_backref_budget, so that such a search fails with -2 instead
+ * of exhausting the machine.  The previous limit is restored afterwards.
+ */
+int search_within_budget(Regexp *rp, const char *str, int end, int start, int range)
+{
+	rlimit old;
+	bool limited = false;
+	size_t used = address_space_used();
+	if (used != 0 && getrlimit(RLIMIT_AS, &old) == 0) {
+		rlim_t want = static_cast<rlim_t>(used) + static_cast<rlim_t>(re_backref_budget);
+		if (old.rlim_cur == RLIM_INFINITY || old.rlim_cur > want) {
+			rlimit tight = {want, old.rlim_max};
+			limited = setrlimit(RLIMIT_AS, &tight) == 0;
+		}
+	}
+	int r = re_search(&rp->pat, str, end, start, range, &rp->regs);
+	if (limited)
+		setrlimit(RLIMIT_AS, &old);
+	return r;
+}
+
+/* A private, terminated copy of a string value, for rx_text. */
+Node *copy_text(Node *s)
+{
+	return make_str_node(s->stptr, s->str_len, 0);
+}
+
+/* Whether the text of v is the one rx_text was built from; folded through
+ * casetable while IGNORECASE is on, like every string comparison then. */
+bool same_text(const Node *text, const Node *v)
+{
+	if (text->str_len != v->str_len)
+		return false;
+	if (!IGNORECASE)
+		return memcmp(text->stptr, v->stptr, v->str_len) == 0;
+	for (size_t i = 0; i < v->str_len; i++) {
+		if (casetable[static_cast<unsigned char>(text->stptr[i])] !=
+			casetable[static_cast<unsigned char>(v->stptr[i])])
+			return false;
+	}
+	return true;
+}
+
+/* Evaluate the pattern expression of a dynamic regex node as a string.
+ * The result is FL_TEMP when the caller must release it. */
+Node *pattern_value(Node *t)
+{
+	return force_string(tree_eval(t->rx_expr));
+}
+
+void free_temp(Node *n)
+{
+	if (n->flags & FL_TEMP)
+		unref(n);
+}
+
+}  // namespace
+
+/*
+ * Compile the AWK pattern s[0..len) (s[len] must be readable and NUL) with
+ * case folding through casetable when ignorecase is set.  The caller owns
+ * the result and releases it with refree.  A pattern the library rejects
+ * is fatal.  No automaton is built yet, so the dfa flag has no effect.
+ */
+Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
+{
+	(void) dfa;
+	char *dest = static_cast<char *>(malloc(len + 2));
+	if (dest == nullptr)
+		nomem("make_regexp", "dest");
+	size_t plen = prepare_pattern(s, len, dest);
+
+	Regexp *rp = static_cast<Regexp *>(calloc(1, sizeof(Regexp)));
+	if (rp == nullptr)
+		nomem("make_regexp", "rp");
+	rp->pat.allocated = 0;  /* the library allocates the compiled program */
+	rp->pat.fastmap = static_cast<char *>(malloc(256));
+	if (rp->pat.fastmap == nullptr)
+		nomem("make_regexp", "rp->pat.fastmap");
+	rp->pat.translate = ignorecase ? casetable : nullptr;
+
+	const char *e = re_compile_pattern(dest, plen, &rp->pat);
+	if (e != nullptr)
+		fatal("%s: /%s/", e, dest);
+	rp->pat.newline_anchor = 0;  /* ^ and $ only at the ends of the text */
+	rp->backrefs = may_have_backrefs(dest, plen);
+	rp->dfa = 0;
+	free(dest);
+	return rp;
+}
+
+/*
+ * Search str for a match starting at offsets start .. start + len; the text
+ * seen by the pattern runs from str to str + start + len, so offsets and ^
+ * refer to str.  Returns the offset of the leftmost match with the
+ * registers set, or -1.  Without an automaton every search stores positions,
+ * so need_start changes nothing.  A failure of the library (it runs out of
+ * memory) is fatal rather than -2: callers read the registers on any
+ * result but -1.
+ */
+int research(Regexp *rp, const char *str, int start, size_t len, int need_start)
+{
+	(void) need_start;
+	if (start < 0 || len > static_cast<size_t>(INT_MAX - start))
+		fatal("research: text of %zu bytes is too long to search",
+			static_cast<size_t>(start) + len);
+	int end = start + static_cast<int>(len);
+	int range = static_cast<int>(len);
+	int r = rp->backrefs ? search_within_budget(rp, str, end, start, range)
+		: re_search(&rp->pat, str, end, start, range, &rp->regs);
+	if (r == -2) {
+		errno = ENOMEM;
+		nomem("research", "rp->pat");
+	}
+	return r;
+}
+
+/* Release a Regexp and everything it owns; null is ignored. */
+void refree(Regexp *rp)
+{
+	if (rp == nullptr)
+		return;
+	free(rp->pat.fastmap);
+	rp->pat.fastmap = nullptr;
+	rp->pat.translate = nullptr;  /* casetable: regfree would free it */
+	regfree(&rp->pat);
+	free(rp->regs.start);
+	free(rp->regs.end);
+	free(rp);
+}
+
+/*
+ * The current Regexp of regex node t, rebuilt when IGNORECASE no longer
+ * agrees with RX_CASE or, for a dynamic expression, when the value of
+ * rx_expr differs from rx_text.  The node keeps ownership.  After an
+ * IGNORECASE change the last text is recompiled without evaluating rx_expr;
+ * a new value is picked up at the next use.
+ */
+Regexp *re_update(Node *t)
+{
+	int fold = IGNORECASE ? 1 : 0;
+	if ((t->rx_flags & RX_CASE) == fold) {
+		if (t->rx_flags & RX_CONST)
+			return t->rx_compiled;
+		Node *v = pattern_value(t);
+		if (t->rx_text != nullptr) {
+			if (same_text(t->rx_text, v)) {
+				free_temp(v);
+				return t->rx_compiled;
+			}
+			unref(t->rx_text);
+		}
+		t->rx_text = copy_text(v);
+		free_temp(v);
+	}
+	refree(t->rx_compiled);
+	t->rx_compiled = nullptr;
+	/* Building an automaton is costly: a pattern that keeps changing gets
+	 * one for its first nine builds only. */
+	if (t->rx_count > 0 && ++t->rx_count > 10)
+		t->rx_count = 0;
+	if (t->rx_text == nullptr) {
+		Node *v = pattern_value(t);
+		t->rx_text = copy_text(v);
+		free_temp(v);
+	}
+	t->rx_compiled = make_regexp(t->rx_text->stptr, t->rx_text->str_len, fold, t->rx_count != 0);
+	t->rx_flags = static_cast<unsigned char>((t->rx_flags & ~RX_CASE) | (fold ? RX_CASE : 0));
+	return t->rx_compiled;
+}
+
+/* Whether an automaton's answer for regex node re on str[0..len) must be
+ * checked by the library: its anchors treat newlines as line ends. */
+int avoid_dfa(Node *re, const char *str, size_t len)
+{
+	Node *text = (re->rx_flags & RX_CONST) ? re->rx_expr : re->rx_text;
+	if (text == nullptr)
+		return 0;
+	std::string_view p(text->stptr, text->str_len);
+	if (p.find_first_of("^$") == std::string_view::npos)
+		return 0;
+	return memchr(str, '\n', len) != nullptr;
+}
+
+/* Choose the dialect from the mode flags.  Run before any pattern is
+ * compiled, and again once the options are known. */
+void resetup(void)
+{
+	if (do_posix)
+		syn = SYN_POSIX;
+	else if (do_traditional)
+		syn = SYN_TRADITIONAL;
+	else
+		syn = SYN_DEFAULT;
+	if (do_intervals)
+		syn |= RE_INTERVALS;
+	re_set_syntax(syn);
+}
+
+void dfaerror(const char *s)
+{
+	fatal("%s", s);
+}

@@ -1,0 +1,318 @@
+// Associative arrays: hashing, lookup with creation, membership, deletion,
+// growth and iteration order.
+#include "awk.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Arrays : ::testing::Test {
+	Node arr{};
+	Node subsep_var{};
+	std::vector<Node *> made;  // expression nodes to release at the end
+
+	void SetUp() override
+	{
+		do_lint = 0;
+		IGNORECASE = 0;
+		if (Nnull_string == nullptr) {
+			Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
+			Nnull_string->flags &= ~FL_SCALAR;
+			Nnull_string->stptr = const_cast<char *>("");
+			Nnull_string->str_len = 0;
+		}
+		arr.kind = NT_ARRAY;
+		arr.var_name = "a";
+		subsep_var.kind = NT_VAR;
+		subsep_var.value = make_str_node("\034", 1, 0);
+		SUBSEP_node = &subsep_var;
+	}
+
+	void TearDown() override
+	{
+		if (arr.kind == NT_ARRAY)
+			assoc_clear(&arr);
+		unref(subsep_var.value);
+		SUBSEP_node = nullptr;
+		for (Node *n : made)
+			unref(n);
+		for (Node *c : cells)
+			freenode(c);
+		do_lint = 0;
+		IGNORECASE = 0;
+	}
+
+	// A subscript expression: a string constant.
+	Node *str(const std::string &s)
+	{
+		Node *n = make_str_node(s.data(), s.size(), 0);
+		made.push_back(n);
+		return n;
+	}
+
+	// A subscript list of string constants.
+	Node *list(std::initializer_list<const char *> parts)
+	{
+		Node *head = nullptr, **tail = &head;
+		for (const char *p : parts) {
+			Node *cell = getnode();
+			cell->kind = NT_EXPRESSION_LIST;
+			cell->flags = 0;
+			cell->left = str(p);
+			cell->right = nullptr;
+			*tail = cell;
+			tail = &cell->right;
+		}
+		for (Node *c = head; c != nullptr; c = c->right)
+			cells.push_back(c);
+		return head;
+	}
+	std::vector<Node *> cells;
+
+	Node **at(const std::string &s) { return assoc_lookup(&arr, tmp_string(s.data(), s.size())); }
+
+	void set(const std::string &s, const std::string &v)
+	{
+		Node **slot = at(s);
+		unref(*slot);
+		*slot = make_str_node(v.data(), v.size(), 0);
+	}
+
+	std::vector<std::string> visit_order()
+	{
+		std::vector<std::string> seen;
+		ArrayScan scan;
+		for (assoc_scan(&arr, &scan); scan.scan_sub != nullptr; assoc_next(&scan))
+			seen.emplace_back(scan.scan_sub->stptr, scan.scan_sub->str_len);
+		return seen;
+	}
+};
+
+TEST_F(Arrays, HashTable)
+{
+	struct {
+		std::string text;
+		unsigned long hsize;
+		unsigned long expect;
+	} cases[] = {
+		{"", 13, 0},
+		{"abc", 1UL << 32, 807794786},
+		{"abc", 13, 6},
+		{"abcdefgh", 1UL << 32, 1869873412},          // exactly one unrolled step
+		{"abcdefghijklmnopq", 1UL << 32, 2346811497},  // two steps and a tail
+		{"\xff\xfe\x80", 1UL << 32, 2123346049},       // bytes taken as unsigned
+		{"a", 13, 6},
+		{"b", 13, 7},
+		{"n", 13, 6},
+	};
+	for (auto &c : cases)
+		EXPECT_EQ(hash(c.text.data(), c.text.size(), c.hsize), c.expect) << c.text;
+}
+
+TEST_F(Arrays, SmallTableVisitsBucketsInOrderNewestFirst)
+{
+	for (const char *s : {"a", "b", "n"})
+		at(s);
+	EXPECT_EQ(visit_order(), (std::vector<std::string>{"n", "a", "b"}));
+}
+
+TEST_F(Arrays, GrowsAtThe143rdElementAndKeepsEveryElement)
+{
+	for (int i = 0; i < 142; i++)
+		set("k" + std::to_string(i), std::to_string(i));
+	EXPECT_EQ(arr.nbuckets, 13);
+	set("k142", "142");
+	EXPECT_EQ(arr.nbuckets, 127);
+	EXPECT_EQ(arr.nelems, 143);
+	for (int i = 0; i < 143; i++) {
+		Node *v = *at("k" + std::to_string(i));
+		EXPECT_EQ(std::string(v->stptr, v->str_len), std::to_string(i));
+	}
+	EXPECT_EQ(arr.nelems, 143);  // the lookups found, not created
+	auto seen = visit_order();
+	std::sort(seen.begin(), seen.end());
+	EXPECT_EQ(std::unique(seen.begin(), seen.end()), seen.end());
+	EXPECT_EQ(seen.size(), 143u);
+}
+
+TEST_F(Arrays, IntegralNumbersNameTheirIntegerText)
+{
+	set("1", "one");
+	set("-7", "minus seven");
+	set("1.0", "text");
+	struct {
+		double number;
+		const char *value;
+	} cases[] = {{1, "one"}, {1.0, "one"}, {-7, "minus seven"}};
+	for (auto &c : cases) {
+		Node *n = mk_number(c.number, FL_TEMP | FL_NUMCUR | FL_NUMBER);
+		EXPECT_STREQ((*assoc_lookup(&arr, n))->stptr, c.value) << c.number;
+	}
+	Node *kept = mk_number(1, FL_HEAP | FL_NUMCUR | FL_NUMBER);
+	assoc_lookup(&arr, kept);
+	EXPECT_FALSE(kept->flags & FL_STRCUR);  // found without converting the number
+	unref(kept);
+	EXPECT_EQ(arr.nelems, 3);
+}
+
+TEST_F(Arrays, ReadingCreatesMembershipDoesNot)
+{
+	EXPECT_FALSE(in_array(&arr, str("x")));
+	EXPECT_EQ(arr.buckets, nullptr);  // still no table
+	Node **slot = at("x");
+	EXPECT_EQ(*slot, Nnull_string);
+	EXPECT_TRUE(in_array(&arr, str("x")));
+	EXPECT_FALSE(in_array(&arr, str("y")));
+	EXPECT_EQ(arr.nelems, 1);
+}
+
+TEST_F(Arrays, SubscriptsAreCaseSensitive)
+{
+	IGNORECASE = 1;
+	set("A", "upper");
+	set("a", "lower");
+	EXPECT_EQ(arr.nelems, 2);
+	EXPECT_STREQ((*at("A"))->stptr, "upper");
+	EXPECT_STREQ((*at("a"))->stptr, "lower");
+}
+
+TEST_F(Arrays, TemporarySubscriptIsAdoptedOthersCopied)
+{
+	Node *t = tmp_string("t", 1);
+	assoc_lookup(&arr, t);
+	Node *kept = str("k");
+	assoc_lookup(&arr, kept);
+	ArrayScan scan;
+	assoc_scan(&arr, &scan);
+	std::vector<Node *> subs;
+	for (; scan.scan_sub != nullptr; assoc_next(&scan))
+		subs.push_back(scan.scan_sub);
+	ASSERT_EQ(subs.size(), 2u);
+	EXPECT_TRUE(subs[0] == t || subs[1] == t);
+	EXPECT_TRUE(subs[0] != kept && subs[1] != kept);
+	for (Node *s : subs) {
+		EXPECT_FALSE(s->flags & (FL_TEMP | FL_NUMBER));
+		EXPECT_TRUE(s->flags & FL_STRING);
+	}
+}
+
+TEST_F(Arrays, SubscriptListsJoinWithSubsep)
+{
+	set("1\0342", "joined");
+	EXPECT_TRUE(in_array(&arr, list({"1", "2"})));
+	EXPECT_FALSE(in_array(&arr, list({"12"})));
+	Node *one = concat_exp(list({"only"}));
+	EXPECT_STREQ(one->stptr, "only");
+	EXPECT_FALSE(one->flags & FL_TEMP);  // a single part is passed through
+
+	unref(subsep_var.value);
+	subsep_var.value = make_str_node("::", 2, 0);
+	Node *j = concat_exp(list({"x", "", "y"}));
+	EXPECT_EQ(std::string(j->stptr, j->str_len), "x::::y");
+	EXPECT_TRUE(j->flags & FL_TEMP);
+	unref(j);
+}
+
+TEST_F(Arrays, DeletingTheLastElementDropsTheTable)
+{
+	set("x", "1");
+	set("y", "2");
+	do_delete(&arr, str("x"));
+	EXPECT_FALSE(in_array(&arr, str("x")));
+	EXPECT_EQ(arr.nelems, 1);
+	do_delete(&arr, str("y"));
+	EXPECT_EQ(arr.kind, NT_ARRAY);
+	EXPECT_EQ(arr.buckets, nullptr);
+	EXPECT_EQ(arr.nbuckets, 0);
+	EXPECT_EQ(arr.nelems, 0);
+	do_delete(&arr, str("y"));  // nothing left: nothing happens
+	set("z", "3");
+	EXPECT_EQ(arr.nbuckets, 13);
+	EXPECT_EQ(visit_order(), (std::vector<std::string>{"z"}));
+}
+
+TEST_F(Arrays, DeleteInTheMiddleOfAChain)
+{
+	for (const char *s : {"a", "n", "b"})  // a and n share bucket 6
+		set(s, s);
+	do_delete(&arr, str("a"));
+	EXPECT_EQ(visit_order(), (std::vector<std::string>{"n", "b"}));
+	do_delete(&arr, str("zz"));  // missing: quietly ignored
+	EXPECT_EQ(arr.nelems, 2);
+}
+
+TEST_F(Arrays, ClearReleasesEverything)
+{
+	for (int i = 0; i < 500; i++)
+		set(std::to_string(i), "v");
+	assoc_clear(&arr);
+	EXPECT_EQ(arr.buckets, nullptr);
+	EXPECT_EQ(arr.nelems, 0);
+	EXPECT_FALSE(arr.flags & FL_ARRAYMAXED);
+	EXPECT_EQ(visit_order(), std::vector<std::string>{});
+}
+
+TEST_F(Arrays, UntypedVariableBecomesAnArray)
+{
+	Node var{};
+	var.kind = NT_VAR;
+	var.var_name = "v";
+	var.value = Nnull_string;
+	EXPECT_FALSE(in_array(&var, str("k")));
+	EXPECT_EQ(var.kind, NT_VAR);  // membership leaves it alone
+	assoc_lookup(&var, tmp_string("k", 1));
+	EXPECT_EQ(var.kind, NT_ARRAY);
+	EXPECT_EQ(var.nelems, 1);
+	assoc_clear(&var);
+}
+
+TEST_F(Arrays, ParametersResolveThroughTheFrame)
+{
+	Node *frame[1] = {&arr};
+	Node param{};
+	param.kind = NT_PARAM;
+	param.param_index = 0;
+	Node **saved = stack_ptr;
+	stack_ptr = frame;
+	set("p", "1");
+	EXPECT_TRUE(in_array(&param, str("p")));
+	do_delete(&param, str("p"));
+	EXPECT_EQ(arr.nelems, 0);  // the caller's array changed
+	stack_ptr = saved;
+}
+
+TEST_F(Arrays, LintWarnings)
+{
+	do_lint = 1;
+	testing::internal::CaptureStderr();
+	at("");
+	do_delete(&arr, str("gone"));
+	std::string err = testing::internal::GetCapturedStderr();
+	EXPECT_NE(err.find("warning: subscript of array `a' is null string"), std::string::npos) << err;
+	EXPECT_NE(err.find("warning: delete: index `gone' not in array `a'"), std::string::npos) << err;
+}
+
+using ArraysDeath = Arrays;
+
+TEST_F(ArraysDeath, MisusesAreFatal)
+{
+	Node scalar{};
+	scalar.kind = NT_VAR;
+	scalar.var_name = "s";
+	scalar.value = Nnull_string;
+	scalar.flags = FL_SCALAR;
+	EXPECT_EXIT(assoc_lookup(&scalar, str("k")), testing::ExitedWithCode(2),
+		"fatal: attempt to use scalar as array");
+	EXPECT_EXIT(in_array(&scalar, str("k")), testing::ExitedWithCode(2),
+		"fatal: attempt to use scalar as array");
+	EXPECT_EXIT(do_delete(&scalar, str("k")), testing::ExitedWithCode(2),
+		"fatal: delete: illegal use of variable `s' as array");
+	ArrayScan scan{};
+	EXPECT_EXIT(assoc_next(&scan), testing::ExitedWithCode(2), "fatal: null symbol in assoc_next");
+}
+
+}  // namespace
