@@ -13,12 +13,6 @@
 #include <cassert>
 #include <cmath>
 
-/* Paragraph mode (RS empty): kept by the input module's set_RS, which then
- * re-chooses the splitter through set_FS_if_not_FIELDWIDTHS. */
-extern int RS_is_null;
-/* Stands in until the input module defines the flag; its definition wins. */
-__attribute__((weak)) int RS_is_null = 0;
-
 Node **fields_arr = nullptr;
 long NF = -1;
 int field0_valid = 1;
