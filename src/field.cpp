@@ -192,6 +192,31 @@ void reset_record(void)
 	set_record(fields_arr[0]->stptr, static_cast<int>(fields_arr[0]->str_len), 0);
 }
 
+/* Give $0 storage of its own, for when the input buffer it lies in is
+ * released.  The views among the fields move with the text, so fields,
+ * NF and the splitting state stay as they were (reset_record would split
+ * the copy again, by an FS changed since the record was read). */
+void relocate_record(void)
+{
+	if (!field0_valid) {
+		(void) get_field(0, nullptr);  /* the rebuilt text is its own */
+		return;
+	}
+	Node *rec = fields_arr[0];
+	char *old = rec->stptr;
+	Node *copy = make_str_node(old, rec->str_len, 0);
+	copy->numval = rec->numval;
+	copy->flags |= rec->flags & (FL_MAYBE_NUM | FL_NUMCUR | FL_NUMBER);
+	for (long i = 1; i <= parse_high_water; i++) {
+		if (fields_arr[i] == nodes[i])
+			nodes[i]->stptr = copy->stptr + (nodes[i]->stptr - old);
+	}
+	if (parse_high_water > 0)
+		parse_extent = copy->stptr + (parse_extent - old);
+	unref(rec);
+	fields_arr[0] = copy;
+}
+
 /* Split $0 from parse_extent on, as far as field up_to. */
 static void split_record(long up_to)
 {

@@ -205,3 +205,15 @@ $ '{ NF = 1; print "[" $2 "]"; print }'
 === split by an explicit regular expression keeps blanks in paragraph mode
 $ 'BEGIN { RS = ""; n = split("  a::b", x, /:+/); print n, "[" x[1] "]" }'
 > 2 [  a]
+
+=== the last record and its fields outlive the input
+$ 'BEGIN { OFS = "," } { n = $1 } END { print; print NF, $2 }'
+< a b c
+> a b c
+> 3,b
+
+=== changes to the last record outlive the input
+$ 'BEGIN { OFS = "," } { $2 = "x" } END { print; print NF, $2 }'
+< a b c
+> a,x,c
+> 3,x

@@ -350,6 +350,20 @@ TEST_F(Fields, AssignedRecordDoesNotTurnTheSourceIntoInput)
 	unref(x);
 }
 
+TEST_F(Fields, RelocatedRecordKeepsItsFields)
+{
+	record("a:b c d");
+	EXPECT_EQ(field(1), "a:b");
+	std::vector<char> &input = buffers().back();
+	relocate_record();
+	std::fill(input.begin(), input.end() - 1, '#');  // the input buffer is reused
+	EXPECT_EQ(field(2), "c");  // splitting goes on in the copy
+	set_fs(":");
+	EXPECT_EQ(all_fields(), (Strings{"a:b", "c", "d"}));
+	EXPECT_EQ(field(0), "a:b c d");
+	EXPECT_TRUE(fields_arr[0]->flags & FL_MAYBE_NUM);
+}
+
 TEST_F(Fields, LongRecord)
 {
 	std::string rec;
