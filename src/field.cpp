@@ -669,6 +669,24 @@ static void set_element(long num, char *start, long len, Node *arr)
 	*lhs = v;
 }
 
+/* The Regexp of the split() separator node sep, whose expression has
+ * already been evaluated to value: the value stands in for the expression
+ * while re_update looks at it, so the expression's side effects happen
+ * once per call. */
+static Regexp *current_regexp(Node *sep, Node *value)
+{
+	if (sep->rx_flags & RX_CONST)
+		return re_update(sep);
+	Node *expr = sep->rx_expr;
+	unsigned short temp = value->flags & FL_TEMP;
+	value->flags &= ~FL_TEMP;  /* re_update must not release it */
+	sep->rx_expr = value;
+	Regexp *rp = re_update(sep);
+	sep->rx_expr = expr;
+	value->flags |= temp;
+	return rp;
+}
+
 /* split(s, a [, sep]): the parser makes the third argument a regex node,
  * flagged RX_FS when it stands for FS. */
 Node *do_split(Node *tree)
@@ -705,7 +723,7 @@ Node *do_split(Node *tree)
 			splitter = fs->stptr[0] == ' ' ? def_parse_field : sc_parse_field;
 		} else {
 			splitter = re_parse_field;
-			rp = re_update(sep);
+			rp = current_regexp(sep, sep_value);
 		}
 	}
 

@@ -217,3 +217,7 @@ $ 'BEGIN { OFS = "," } { $2 = "x" } END { print; print NF, $2 }'
 < a b c
 > a,x,c
 > 3,x
+
+=== a separator expression of split is evaluated once
+$ 'function f() { c++; return ",+" } BEGIN { n = split("a,,b", x, f()); print n, x[2], c }'
+> 2 b 1
