@@ -18,10 +18,9 @@
 Node **stack_ptr = nullptr;
 Node *ret_node = nullptr;
 
-/* The getline expression and the nextfile statement belong to the io
- * module; declared weak so that the interpreter links while io is built. */
+/* The getline expression belongs to the io module; declared weak here so
+ * that the interpreter links while io is built. */
 Node *do_getline(Node *tree) __attribute__((weak));
-void do_nextfile(void) __attribute__((weak));
 
 namespace {
 
@@ -82,8 +81,10 @@ void *eval_alloc(size_t size, const char *routine, const char *what)
 
 /*
  * User-function recursion and very long operator chains recurse on the
- * native stack (a call level costs a few hundred bytes in a release build).
- * Rather than overflow it, evaluation stops with a fatal error once the
+ * native stack.  A level of `return n ? 1 + d(n - 1) : 0` costs about 280
+ * bytes in a release build (about 20000 levels in an 8 MiB stack; 100000
+ * need a 32 MiB limit) and about 900 bytes with the sanitizers.  Rather
+ * than overflow the stack, evaluation stops with a fatal error once the
  * stack used since the first evaluation nears the RLIMIT_STACK soft limit.
  * A quarter of the limit (argv and environment live there too) and 256 KiB
  * for the message writer stay in reserve; function calls stop 128 KiB
@@ -242,6 +243,40 @@ double calc_power(double base, double exp)
 double calc_mod(double l, double r)
 {
 	return l - std::trunc(l / r) * r;
+}
+
+/* The binary arithmetic kinds: each operand is taken as a number and
+ * released before the next is evaluated. */
+__attribute__((noinline)) Node *arithmetic(Node *tree)
+{
+	double l = number_of(tree->left);
+	double r = number_of(tree->right);
+	double x;
+	switch (tree->kind) {
+	case NT_TIMES:
+		x = l * r;
+		break;
+	case NT_DIVIDE:
+		if (r == 0)
+			fatal("division by zero attempted");
+		x = l / r;
+		break;
+	case NT_MOD:
+		if (r == 0)
+			fatal("division by zero attempted in mod");
+		x = calc_mod(l, r);
+		break;
+	case NT_PLUS:
+		x = l + r;
+		break;
+	case NT_MINUS:
+		x = l - r;
+		break;
+	default:
+		x = calc_power(l, r);
+		break;
+	}
+	return mk_number(x, TEMP_NUMBER);
 }
 
 /* ---- special variables as targets ---- */
@@ -602,7 +637,7 @@ __attribute__((noinline)) int compare_truth(Node *tree)
 	}
 }
 
-__attribute__((noinline)) int match_truth(Node *tree)
+__attribute__((noinline)) int match_op(Node *tree)
 {
 	Node *re;
 	Node *text;
@@ -642,7 +677,7 @@ int boolean_value(Node *tree)
 	case NT_IN_ARRAY:
 		return in_array(tree->left, tree->right) != 0;
 	case NT_MATCH: case NT_NO_MATCH: case NT_REGEX:
-		return match_truth(tree);
+		return match_op(tree);
 	default:
 		return -1;
 	}
@@ -739,7 +774,7 @@ struct CallState {
 	}
 	/* Restore the caller's state and release the frame; returns the value
 	 * the body left in ret_node (Nnull_string if it never started). */
-	Node *finish()
+	__attribute__((noinline)) Node *finish()
 	{
 		finished = true;
 		Node *result = Nnull_string;
@@ -761,7 +796,7 @@ struct CallState {
 
 /* A result shared with another holder cannot be handed out as a temporary
  * (the other holder would see FL_TEMP); give the caller its own copy. */
-Node *result_temp(Node *r)
+__attribute__((noinline)) Node *result_temp(Node *r)
 {
 	if (r->flags & FL_PERM)
 		return r;
@@ -779,34 +814,33 @@ Node *result_temp(Node *r)
 	return r;
 }
 
-/* Run a user-function call; *flow gets how its body ended: FLOW_NORMAL,
- * or FLOW_NEXT, FLOW_EXIT, FLOW_NEXTFILE for the caller's rule. */
-Node *call_function(Node *name, Node *args, int *flow)
+/* Take 2 * slots empty entries on top of frame_store; returns their start.
+ * The store may move: stack_ptr is re-pointed into it. */
+__attribute__((noinline)) size_t reserve_frame(size_t slots)
 {
-	if (stack_used() > call_room)
-		fatal("function call nesting too deep");
-	Node *f = lookup(name->stptr);
-	if (f == nullptr || f->kind != NT_FUNC)
-		fatal("function `%s' not defined", name->stptr);
-	size_t n = static_cast<size_t>(f->left->param_index);
-	size_t slots = n + 1;
-
 	size_t base = frame_top;
-	ptrdiff_t caller = stack_ptr != nullptr ? stack_ptr - frame_store.data() : -1;
-	if (frame_store.size() < base + 2 * slots) {
+	size_t need = base + 2 * slots;
+	if (frame_store.size() < need) {
+		ptrdiff_t running = stack_ptr != nullptr ? stack_ptr - frame_store.data() : -1;
 		size_t size = frame_store.size() * 2;
-		if (size < base + 2 * slots + 64)
-			size = base + 2 * slots + 64;
+		if (size < need + 64)
+			size = need + 64;
 		frame_store.resize(size);
-		if (caller >= 0)
-			stack_ptr = frame_store.data() + caller;
+		if (running >= 0)
+			stack_ptr = frame_store.data() + running;
 	}
-	for (size_t i = 0; i < 2 * slots; i++)
-		frame_store[base + i] = nullptr;
-	frame_top = base + 2 * slots;
-	CallState call(base, slots, caller);
+	for (size_t i = base; i < need; i++)
+		frame_store[i] = nullptr;
+	frame_top = need;
+	return base;
+}
 
-	/* Arguments, left to right, each evaluated in the caller's frame. */
+/* Fill the slots of a new frame from the arguments, left to right, each
+ * evaluated completely in the caller's frame; the remaining slots become
+ * untyped locals.  Out of line to keep call_function's frame small. */
+__attribute__((noinline)) void bind_arguments(Node *name, Node *args, size_t base, size_t n,
+	size_t slots)
+{
 	Node *arg = args;
 	for (size_t i = 0; arg != nullptr && i < n; arg = arg->right, i++) {
 		Node *e = arg->left;
@@ -830,6 +864,25 @@ Node *call_function(Node *name, Node *args, int *flow)
 	for (size_t i = 0; i < slots; i++)
 		if (frame_store[base + i] == nullptr)
 			frame_store[base + i] = make_slot(Nnull_string, 0);
+}
+
+/* Run a user-function call; *flow gets how its body ended: FLOW_NORMAL,
+ * or FLOW_NEXT, FLOW_EXIT, FLOW_NEXTFILE for the caller's rule. */
+Node *call_function(Node *name, Node *args, int *flow)
+{
+	if (stack_used() > call_room)
+		fatal("function call nesting too deep");
+	Node *f = lookup(name->stptr);
+	if (f == nullptr || f->kind != NT_FUNC)
+		fatal("function `%s' not defined", name->stptr);
+	size_t n = static_cast<size_t>(f->left->param_index);
+	size_t slots = n + 1;
+
+	ptrdiff_t caller = stack_ptr != nullptr ? stack_ptr - frame_store.data() : -1;
+	size_t base = reserve_frame(slots);
+	CallState call(base, slots, caller);
+
+	bind_arguments(name, args, base, n, slots);
 
 	/* Messages after the call name the caller's statement again. */
 	int saved_line = sourceline;
@@ -864,6 +917,9 @@ Node *call_function(Node *name, Node *args, int *flow)
 
 /* ---- statements ---- */
 
+/* The statement helpers stay out of line so that interpret, which recurses
+ * once per nesting level and per function call, keeps a small frame. */
+
 int warned_break = 0, warned_continue = 0, warned_no_effect = 0;
 
 /* break or continue with no loop of the running rule or function body
@@ -890,7 +946,7 @@ inline int loop_flow(int flow)
 	return flow;
 }
 
-int run_while(Node *tree)
+__attribute__((noinline)) int run_while(Node *tree)
 {
 	LoopScope scope;
 	for (;;) {
@@ -903,7 +959,7 @@ int run_while(Node *tree)
 	}
 }
 
-int run_do(Node *tree)
+__attribute__((noinline)) int run_do(Node *tree)
 {
 	LoopScope scope;
 	for (;;) {
@@ -916,7 +972,7 @@ int run_do(Node *tree)
 	}
 }
 
-int run_for(Node *tree)
+__attribute__((noinline)) int run_for(Node *tree)
 {
 	ForLoopHeader *h = tree->right->loop_header;
 	LoopScope scope;
@@ -957,7 +1013,7 @@ struct Snapshot {
  * elements, or clears the array, never leads to a released element; each
  * subscript of the snapshot is visited, also when the body deleted it.
  */
-int run_for_in(Node *tree)
+__attribute__((noinline)) int run_for_in(Node *tree)
 {
 	ForLoopHeader *h = tree->right->loop_header;
 	LoopScope scope;
@@ -995,7 +1051,7 @@ int run_for_in(Node *tree)
 	return FLOW_NORMAL;
 }
 
-int run_delete(Node *tree)
+__attribute__((noinline)) int run_delete(Node *tree)
 {
 	if (tree->right != nullptr) {
 		do_delete(tree->left, tree->right);
@@ -1014,7 +1070,7 @@ int run_delete(Node *tree)
 	return FLOW_NORMAL;
 }
 
-int run_exit(Node *tree)
+__attribute__((noinline)) int run_exit(Node *tree)
 {
 	exiting = 1;
 	if (tree->left != nullptr) {
@@ -1024,10 +1080,10 @@ int run_exit(Node *tree)
 	return FLOW_EXIT;
 }
 
-int run_return(Node *tree)
+__attribute__((noinline)) int run_return(Node *tree)
 {
 	Node *v = tree_eval(tree->left);
-	Node *r = dupnode(v);  /* adopts a temporary */
+	Node *r = v == Nnull_string ? v : dupnode(v);  /* dupnode adopts a temporary */
 	unref(ret_node);
 	ret_node = r;
 	return FLOW_RETURN;
@@ -1035,7 +1091,7 @@ int run_return(Node *tree)
 
 /* One rule: its pattern, then its action.  A FlowEscape from a user
  * function called inside an expression of the rule ends here. */
-int run_rule(Node *rule)
+__attribute__((noinline)) int run_rule(Node *rule)
 {
 	set_location(rule);
 	try {
@@ -1047,7 +1103,7 @@ int run_rule(Node *rule)
 	}
 }
 
-int run_rules(Node *list)
+__attribute__((noinline)) int run_rules(Node *list)
 {
 	for (Node *cell = list; cell != nullptr;
 	     cell = cell->kind == NT_RULE_LIST ? cell->right : nullptr) {
@@ -1068,7 +1124,7 @@ int run_rules(Node *list)
 	return FLOW_NORMAL;
 }
 
-int run_expression(Node *tree)
+__attribute__((noinline)) int run_expression(Node *tree)
 {
 	if (do_lint && tree->kind == NT_VAR && !warned_no_effect) {
 		warned_no_effect = 1;
@@ -1088,10 +1144,13 @@ int run_expression(Node *tree)
 
 int interpret(Node *tree)
 {
-	source = nullptr;
-	sourceline = 0;
-	if (tree == nullptr)
+	if (tree == nullptr) {
+		source = nullptr;
+		sourceline = 0;
 		return FLOW_NORMAL;
+	}
+	/* A statement that is a bare variable or constant has no position of
+	 * its own: messages keep naming the enclosing statement's line. */
 	set_location(tree);
 	switch (tree->kind) {
 	case NT_RULE_LIST: case NT_RULE:
@@ -1130,9 +1189,7 @@ int interpret(Node *tree)
 	case NT_NEXT:
 		return FLOW_NEXT;
 	case NT_NEXTFILE:
-		if (do_nextfile != nullptr)
-			do_nextfile();
-		return FLOW_NEXTFILE;
+		return FLOW_NEXTFILE;  /* do_input closes the file and goes on */
 	case NT_EXIT:
 		return run_exit(tree);
 	case NT_RETURN:
@@ -1202,36 +1259,8 @@ Node *r_tree_eval(Node *tree, int iscond)
 	case NT_ASSIGN_TIMES: case NT_ASSIGN_DIVIDE: case NT_ASSIGN_MOD:
 	case NT_ASSIGN_PLUS: case NT_ASSIGN_MINUS: case NT_ASSIGN_POWER:
 		return op_assign(tree);
-	case NT_TIMES: case NT_DIVIDE: case NT_MOD: case NT_PLUS: case NT_MINUS: case NT_POWER: {
-		double l = number_of(tree->left);
-		double r = number_of(tree->right);
-		double x;
-		switch (tree->kind) {
-		case NT_TIMES:
-			x = l * r;
-			break;
-		case NT_DIVIDE:
-			if (r == 0)
-				fatal("division by zero attempted");
-			x = l / r;
-			break;
-		case NT_MOD:
-			if (r == 0)
-				fatal("division by zero attempted in mod");
-			x = calc_mod(l, r);
-			break;
-		case NT_PLUS:
-			x = l + r;
-			break;
-		case NT_MINUS:
-			x = l - r;
-			break;
-		default:
-			x = calc_power(l, r);
-			break;
-		}
-		return mk_number(x, TEMP_NUMBER);
-	}
+	case NT_TIMES: case NT_DIVIDE: case NT_MOD: case NT_PLUS: case NT_MINUS: case NT_POWER:
+		return arithmetic(tree);
 	default:
 		fatal("illegal type (%d) in tree_eval", tree->kind);
 	}

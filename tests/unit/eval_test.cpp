@@ -360,9 +360,113 @@ TEST_F(Eval, DeepNestingStopsWithAMessage)
 		shallow = tree(NT_NEGATE, shallow);
 	EXPECT_EQ(number_value(shallow), 1);
 	Node *deep = num(1);
-	for (int k = 0; k < 2000000; k++)
+	for (int k = 0; k < 500000; k++)
 		deep = tree(NT_NEGATE, deep);
 	EXPECT_EXIT(number_value(deep), testing::ExitedWithCode(2), "fatal: expression nesting too deep");
+}
+
+// ---- user-function calls ----
+
+Node *param(int index)
+{
+	Node *p = getnode();
+	p->kind = NT_PARAM;
+	p->flags = FL_HEAP;
+	p->param_name = const_cast<char *>("p");
+	p->right = nullptr;
+	p->param_index = index;
+	return p;
+}
+
+// Installs function `name` with nparams parameter slots and the body.
+void define(const char *name, int nparams, Node *body)
+{
+	Node *head = param(nparams);
+	head->param_name = strdup(name);
+	install(strdup(name), tree(NT_FUNC, head, body));
+}
+
+Node *call(const char *name, std::initializer_list<Node *> args)
+{
+	Node *list = args.size() != 0 ? chain(NT_EXPRESSION_LIST, args) : nullptr;
+	return tree(NT_FUNC_CALL, list, make_str_node(name, strlen(name), 0));
+}
+
+TEST_F(Eval, NextFromAFunctionInsideAnExpressionEndsTheRule)
+{
+	// function skip() { next }   { x = 1 + skip() } { y++ }
+	define("eval_skip", 0, tree(NT_NEXT));
+	Node *x = var("x"), *y = var("y");
+	Node *rules = chain(NT_RULE_LIST, {
+		tree(NT_RULE, nullptr, assign(x, tree(NT_PLUS, num(1), call("eval_skip", {})))),
+		tree(NT_RULE, nullptr, tree(NT_POST_INCR, y)),
+	});
+	Node *before = ret_node;
+	EXPECT_EQ(interpret(rules), FLOW_NORMAL);
+	EXPECT_EQ(x->value, Nnull_string);
+	EXPECT_EQ(y->value, Nnull_string);
+	EXPECT_EQ(stack_ptr, nullptr);
+	EXPECT_EQ(ret_node, before);
+	// as a statement of its own the call ends the rule the same way
+	rules->left->right = call("eval_skip", {});
+	EXPECT_EQ(interpret(rules), FLOW_NORMAL);
+	EXPECT_EQ(y->value, Nnull_string);
+	EXPECT_EQ(stack_ptr, nullptr);
+}
+
+TEST_F(Eval, ExitFromNestedCallsRestoresTheCaller)
+{
+	// function inner(a) { exit 4 }  function outer(a) { while (1) return a inner(a) }
+	define("eval_inner", 1, tree(NT_EXIT, num(4)));
+	define("eval_outer", 1, tree(NT_WHILE, num(1),
+		tree(NT_RETURN, tree(NT_CONCAT, param(0), call("eval_inner", {param(0)})))));
+	Node *x = var("x");
+	x->value = make_str_node("held", 4, 0);
+	Node *rule = tree(NT_RULE, nullptr, assign(x, call("eval_outer", {x})));
+	EXPECT_EQ(interpret(rule), FLOW_EXIT);
+	EXPECT_EQ(exit_val, 4);
+	EXPECT_EQ(stack_ptr, nullptr);
+	EXPECT_EQ(x->value->str_refs, 1);  // the argument's share was given back
+}
+
+TEST_F(Eval, ParametersScalarsByValueAndResults)
+{
+	// function set(a) { a = 5; return a }
+	Node *a = param(0);
+	define("eval_set", 1, block({assign(a, num(5)), tree(NT_RETURN, a)}));
+	Node *x = var("x");
+	x->value = num(1);
+	EXPECT_EQ(number_value(call("eval_set", {x})), 5);
+	EXPECT_EQ(x->value->numval, 1);
+
+	// function get() { return g }: the caller gets its own temporary
+	Node *g = var("g");
+	g->value = make_str_node("shared", 6, 0);
+	define("eval_get", 0, tree(NT_RETURN, g));
+	Node *r = tree_eval(call("eval_get", {}));
+	EXPECT_TRUE(r->flags & FL_TEMP);
+	EXPECT_NE(r, g->value);
+	EXPECT_FALSE(g->value->flags & FL_TEMP);
+	EXPECT_EQ(std::string(r->stptr, r->str_len), "shared");
+	unref(r);
+	EXPECT_EQ(g->value->str_refs, 1);
+}
+
+TEST_F(Eval, FactorialRecursion)
+{
+	// function fact(n) { return n <= 1 ? 1 : n * fact(n - 1) }
+	Node *n = param(0);
+	define("eval_fact", 1, tree(NT_RETURN, tree(NT_COND_EXPR, tree(NT_LESS_EQUAL, n, num(1)),
+		tree(NT_IF_BRANCHES, num(1),
+			tree(NT_TIMES, n, call("eval_fact", {tree(NT_MINUS, n, num(1))}))))));
+	EXPECT_EQ(number_value(call("eval_fact", {num(10)})), 3628800);
+	EXPECT_EQ(stack_ptr, nullptr);
+}
+
+TEST_F(Eval, UndefinedFunctionIsFatal)
+{
+	EXPECT_EXIT(tree_eval(call("eval_nowhere", {})), testing::ExitedWithCode(2),
+		"fatal: function `eval_nowhere' not defined");
 }
 
 } // namespace
