@@ -221,3 +221,8 @@ $ 'BEGIN { OFS = "," } { $2 = "x" } END { print; print NF, $2 }'
 === a separator expression of split is evaluated once
 $ 'function f() { c++; return ",+" } BEGIN { n = split("a,,b", x, f()); print n, x[2], c }'
 > 2 b 1
+
+=== a number assigned to $0 keeps the text its fields were split from
+$ 'BEGIN { CONVFMT = "%.2f"; $0 = 3.14159; print $1; CONVFMT = "%.4f"; print $0 "", $1 }'
+> 3.14
+> 3.14 3.14
