@@ -185,8 +185,7 @@ TEST_F(Fields, SplittingTable)
 		Strings stepwise;
 		for (long i = 1; NF == -1 || i <= NF; i++)
 			stepwise.push_back(field(i));
-		while (!stepwise.empty() && static_cast<long>(stepwise.size()) > NF)
-			stepwise.pop_back();
+		stepwise.resize(static_cast<size_t>(NF));  // the step that found the end read past it
 		EXPECT_EQ(stepwise, c.want) << "stepwise, FS '" << c.fs << "' record '" << c.rec << "'";
 	}
 }
