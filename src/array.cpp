@@ -175,16 +175,18 @@ static void check_array_use(const Node *symbol)
 		fatal("attempt to use scalar as array");
 }
 
-/* Turn a variable that was never used as an array into an empty array. */
-static void become_array(Node *symbol)
+/* Turn a variable that was never used as an array into an empty array.
+ * Returns the value it held, for the caller to release once it is done
+ * with the subscript, which may be that very value. */
+static Node *become_array(Node *symbol)
 {
-	if (symbol->kind == NT_VAR)
-		unref(symbol->value);
+	Node *old = symbol->kind == NT_VAR ? symbol->value : nullptr;
 	symbol->kind = NT_ARRAY;
 	symbol->buckets = nullptr;
 	symbol->nbuckets = 0;
 	symbol->nelems = 0;
 	symbol->flags &= ~FL_ARRAYMAXED;
+	return old;
 }
 
 /* The value slot of symbol[subs], creating the element (holding
@@ -196,8 +198,9 @@ Node **assoc_lookup(Node *symbol, Node *subs)
 	std::string_view key = subscript_text(subs, digits);
 	check_array_use(symbol);
 	unsigned long b;
+	Node *dropped = nullptr;
 	if (!has_table(symbol)) {
-		become_array(symbol);
+		dropped = become_array(symbol);
 		grow_table(symbol);
 		b = bucket_of(key, symbol->nbuckets);
 	} else {
@@ -224,6 +227,7 @@ Node **assoc_lookup(Node *symbol, Node *subs)
 	e->elem_value = Nnull_string;
 	e->elem_next = symbol->buckets[b];
 	symbol->buckets[b] = e;
+	unref(dropped);
 	return &e->elem_value;
 }
 
@@ -250,9 +254,15 @@ static void free_element(Node *e)
 
 void do_delete(Node *symbol, Node *tree)
 {
+	Node *named = symbol;
 	symbol = resolve_param(symbol);
-	if (symbol->kind != NT_ARRAY)
-		fatal("delete: illegal use of variable `%s' as array", array_name(symbol));
+	if (symbol->kind != NT_ARRAY) {
+		/* a frame slot may carry no name: the parameter has one */
+		const char *name = symbol->var_name;
+		if (name == nullptr && named->kind == NT_PARAM)
+			name = named->param_name;
+		fatal("delete: illegal use of variable `%s' as array", name != nullptr ? name : "(unnamed)");
+	}
 	if (symbol->buckets == nullptr)
 		return;
 	Node *sub = concat_exp(tree);

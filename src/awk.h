@@ -507,13 +507,15 @@ enum : int {
 
 /*
  * One input source.  Storage, once allocated, is carry_size + read_size + 2
- * bytes: the carry-over area (the unfinished front of a record is moved to
- * end exactly at buf + carry_size, the split point), the read area, one
- * sentinel byte at buf + carry_size + read_size that always holds the
- * separator, and one spare byte for a NUL past the sentinel.  After each
- * read the separator is also stored at data_end.  A record handed out by
- * get_a_record lies in buf, NUL-terminated, until the next read from the
- * same buffer.
+ * bytes: the data, then one sentinel byte at buf + carry_size + read_size
+ * (the end of storage) that always holds the separator, and one spare byte
+ * for a NUL past the sentinel.  After each read the separator is also
+ * stored at data_end.  Each read asks for the room left up to the end of
+ * storage.  When a record reaches the end of storage its unfinished front
+ * moves to the start of storage; storage grows (carry_size doubles) only
+ * when that front is longer than carry_size, so it follows the longest
+ * record.  A record handed out by get_a_record lies in buf, NUL-terminated,
+ * until the next read from the same buffer.
  */
 struct IoBuffer {
 	const char *name;    /* for messages; not owned */
@@ -523,7 +525,7 @@ struct IoBuffer {
 	char *data_end;      /* one past the last valid byte */
 	unsigned read_size;  /* bytes asked of each read; internal: text length */
 	int last_read;       /* count of the last read; 0 before any; -1 once exhausted */
-	int carry_size;      /* size of the carry-over area; -2 before allocation */
+	int carry_size;      /* room kept for an unfinished record; -2 before allocation */
 	int flags;           /* IOB_* */
 };
 
@@ -542,9 +544,9 @@ void set_RS(void);
 void set_NR(void);
 void set_FNR(void);
 void do_input(void);
-/* The nextfile statement: closes the current main-input source.  The
- * statement then returns FLOW_NEXTFILE, and do_input goes on with the next
- * source. */
+/* The nextfile statement's work: closes the current main-input source.
+ * do_input calls it when the rules return FLOW_NEXTFILE and then goes on
+ * with the next source; calling it twice is harmless. */
 void do_nextfile(void);
 int close_io(void);
 int flush_io(void);

@@ -668,7 +668,7 @@ list_comma
 /* Lexer                                                              */
 
 /* Reading position.  All point into the current stretch of program text
- * (command-line text in place, or `buf` of get_src_buf); lexptr_begin may
+ * (command-line text in place, or src_buf); lexptr_begin may
  * be earlier, at the retained start of the current line.  Every stretch is
  * followed by a readable NUL byte, so *lexend may be examined. */
 static char *lexptr_begin = nullptr;
@@ -692,23 +692,122 @@ static bool brace_newline = false;  /* the TK_NEWLINE before a `}` was given */
 static bool eof_warned = false;
 static bool last_read_eof = false;  /* the last nextc() found the end */
 
+/* The start of the line holding `p`, not before lexptr_begin. */
+static char *line_start(char *p)
+{
+	while (p > lexptr_begin && p[-1] != '\n')
+		p--;
+	return p;
+}
+
 static int open_source(const char *file)
 {
 	return open(file, O_RDONLY);
 }
 
-/* Set up the next stretch of program text in lexptr..lexend.  Returns null
- * when every source is used up. */
+/* Storage of the current stretch when it is not command-line text used in
+ * place.  A file stretch is read at offset SRC_KEEP; the room in front of
+ * it holds the end of the line the previous stretch stopped in. */
+static char *src_buf = nullptr;
+constexpr size_t SRC_KEEP = 128;
+
+/* Point lexeme back into the current stretch if it lies elsewhere (a token
+ * that began in an earlier source). */
+static void clamp_lexeme(void)
+{
+	if (lexeme == nullptr || lexeme < lexptr_begin || lexeme > lexptr)
+		lexeme = lexptr;
+}
+
+/* A command-line text is used up but does not end in a newline: deliver
+ * its last line again, copied, with a newline appended. */
+static void complete_cmdline_text(void)
+{
+	clamp_lexeme();
+	ptrdiff_t offset = lexptr - lexeme;
+	char *scan = line_start(lexeme);
+	size_t n = static_cast<size_t>(lexptr - scan);
+	char *nb = static_cast<char *>(malloc(n + 2));
+	if (nb == nullptr)
+		nomem("get_src_buf", "buf");
+	memcpy(nb, scan, n);
+	nb[n] = '\n';
+	nb[n + 1] = '\0';
+	free(src_buf);
+	src_buf = nb;
+	thisline = lexptr_begin = src_buf;
+	lexptr = src_buf + n;
+	lexeme = lexptr - offset;
+	lexend = lexptr + 1;
+}
+
+/* Before the next read of a file: keep the current line (at most its last
+ * SRC_KEEP bytes) in front of the read position, for error reports. */
+static void retain_current_line(void)
+{
+	clamp_lexeme();
+	ptrdiff_t offset = lexptr - lexeme;
+	char *scan = line_start(lexeme);
+	size_t n = static_cast<size_t>(lexptr - scan);
+	if (n > SRC_KEEP) {
+		scan = lexptr - SRC_KEEP;
+		n = SRC_KEEP;
+	}
+	memmove(src_buf + SRC_KEEP - n, scan, n);
+	lexptr_begin = src_buf + SRC_KEEP - n;
+	thisline = lexptr_begin;
+	lexeme = src_buf + SRC_KEEP - offset;
+	if (lexeme < lexptr_begin)
+		lexeme = lexptr_begin;
+	lexptr = lexend = src_buf + SRC_KEEP;
+}
+
+/* Open a program file and set up its buffer; returns the descriptor, or -1
+ * when the file is known to be empty (it is skipped). */
+static int start_file(const char *name, size_t *len)
+{
+	static bool warned_empty = false;
+	int fd = open_source(name);
+	if (fd < 0) {
+		int e = errno;
+		source = nullptr;
+		fatal("can't open source file \"%s\" for reading (%s)", name, strerror(e));
+	}
+	struct stat sbuf;
+	*len = optimal_bufsize(fd, &sbuf);
+	/* Only a regular file can be known empty in advance; a pipe or a
+	 * terminal is read until it ends. */
+	if (S_ISREG(sbuf.st_mode) && sbuf.st_size == 0) {
+		if (do_lint && !warned_empty) {
+			warned_empty = true;
+			warning("source file `%s' is empty", name);
+		}
+		close(fd);
+		*len = 0;
+		return -1;
+	}
+	free(src_buf);
+	src_buf = static_cast<char *>(malloc(*len + SRC_KEEP + 1));
+	if (src_buf == nullptr)
+		nomem("get_src_buf", "buf");
+	/* Nothing may point into the buffer just released. */
+	lexptr_begin = lexptr = lexend = lexeme = src_buf + SRC_KEEP;
+	thisline = nullptr;
+	sourceline = 1;
+	return fd;
+}
+
+/* Set up the next stretch of program text in lexptr..lexend, always
+ * followed by a readable NUL byte.  Returns null when every source is used
+ * up. */
 static char *get_src_buf(void)
 {
 	static int nextfile = 0;
 	static bool samefile = false;
 	static int fd = -1;
-	static char *buf = nullptr;
 	static size_t len = 0;
 	static bool did_newline = false;
-	static bool warned_empty_text = false, warned_empty_file = false;
-	constexpr size_t KEEP = 128;   /* room in front of a file stretch for its line */
+	static bool warned_empty_text = false;
 
 	for (;;) {
 		if (nextfile > numfiles)
@@ -733,29 +832,9 @@ static char *get_src_buf(void)
 				return lexptr;
 			}
 			if (!did_newline && lexptr[-1] != '\n') {
-				/* Complete the text with a newline: copy its last line
-				 * into a buffer one byte longer. */
 				did_newline = true;
-				if (lexeme == nullptr || lexeme < lexptr_begin || lexeme > lexptr)
-					lexeme = lexptr;
-				ptrdiff_t offset = lexptr - lexeme;
-				char *scan = lexeme;
-				while (scan > lexptr_begin && scan[-1] != '\n')
-					scan--;
-				size_t n = static_cast<size_t>(lexptr - scan);
-				char *nb = static_cast<char *>(malloc(n + 2));
-				if (nb == nullptr)
-					nomem("get_src_buf", "buf");
-				memcpy(nb, scan, n);
-				nb[n] = '\n';
-				nb[n + 1] = '\0';
-				free(buf);
-				buf = nb;
-				thisline = lexptr_begin = buf;
-				lexptr = buf + n;
-				lexeme = lexptr - offset;
-				lexend = lexptr + 1;
-				return buf;
+				complete_cmdline_text();
+				return src_buf;
 			}
 			len = 0;
 			did_newline = false;
@@ -768,66 +847,24 @@ static char *get_src_buf(void)
 		if (!samefile) {
 			source = s->entry_text;
 			if (source == nullptr) {
-				free(buf);
-				buf = nullptr;
+				free(src_buf);
+				src_buf = nullptr;
 				len = 0;
 				lexeme = lexptr = lexptr_begin = nullptr;
 				thisline = nullptr;
 				return nullptr;
 			}
-			fd = open_source(source);
+			fd = start_file(source, &len);
 			if (fd < 0) {
-				int e = errno;
-				const char *name = source;
-				source = nullptr;
-				fatal("can't open source file \"%s\" for reading (%s)", name, strerror(e));
-			}
-			struct stat sbuf;
-			len = optimal_bufsize(fd, &sbuf);
-			/* Only a regular file can be known empty in advance; a pipe
-			 * or terminal is read until it ends. */
-			if (S_ISREG(sbuf.st_mode) && sbuf.st_size == 0) {
-				if (do_lint && !warned_empty_file) {
-					warned_empty_file = true;
-					warning("source file `%s' is empty", source);
-				}
-				close(fd);
-				len = 0;
 				nextfile++;
 				continue;
 			}
-			free(buf);
-			buf = static_cast<char *>(malloc(len + KEEP + 1));
-			if (buf == nullptr)
-				nomem("get_src_buf", "buf");
-			lexptr_begin = lexptr = lexend = lexeme = buf + KEEP;
-			thisline = nullptr;
 			samefile = true;
-			sourceline = 1;
 		} else {
-			/* Keep the current line (its last KEEP bytes) in front of
-			 * the next stretch, for error reports. */
-			if (lexeme == nullptr || lexeme < lexptr_begin || lexeme > lexptr)
-				lexeme = lexptr;
-			ptrdiff_t offset = lexptr - lexeme;
-			char *scan = lexeme;
-			while (scan > lexptr_begin && scan[-1] != '\n')
-				scan--;
-			size_t n = static_cast<size_t>(lexptr - scan);
-			if (n > KEEP) {
-				scan = lexptr - KEEP;
-				n = KEEP;
-			}
-			memmove(buf + KEEP - n, scan, n);
-			lexptr_begin = buf + KEEP - n;
-			thisline = lexptr_begin;
-			lexeme = buf + KEEP - offset;
-			if (lexeme < lexptr_begin)
-				lexeme = lexptr_begin;
-			lexptr = lexend = buf + KEEP;
+			retain_current_line();
 		}
 
-		ssize_t got = read(fd, buf + KEEP, len);
+		ssize_t got = read(fd, src_buf + SRC_KEEP, len);
 		if (got < 0)
 			fatal("can't read sourcefile \"%s\" (%s)", source, strerror(errno));
 		if (got == 0) {
@@ -839,10 +876,10 @@ static char *get_src_buf(void)
 			len = 0;
 			continue;
 		}
-		lexptr = buf + KEEP;
+		lexptr = src_buf + SRC_KEEP;
 		lexend = lexptr + got;
 		*lexend = '\0';
-		return buf;
+		return src_buf;
 	}
 }
 
@@ -1680,15 +1717,13 @@ static void yyerror(const char *m, ...)
 	errcount++;
 	if (lexptr != nullptr && lexeme != nullptr) {
 		if (thisline == nullptr) {
-			const char *cp = lexeme;
+			char *cp = lexeme;
 			if (*cp == '\n') {
 				if (cp > lexptr_begin)
 					cp--;
 				mesg = "unexpected newline";
 			}
-			while (cp > lexptr_begin && cp[-1] != '\n')
-				cp--;
-			thisline = cp;
+			thisline = line_start(cp);
 		}
 		end = lexeme;
 		while (end < lexend && *end != '\0' && *end != '\n')

@@ -18,13 +18,29 @@ constexpr char Uchbuf[] = "0123456789ABCDEF";
 constexpr char sp[] = " ";
 constexpr char zero_string[] = "0";
 
-/* The result block of one format_tree call.  One byte past the text is
- * always free: it takes the terminator when the block becomes the string
- * of the result value. */
+/* The result block of one format_tree call, owned until it becomes the
+ * string of the result value (also when a user function's `next` or
+ * `exit` unwinds through an argument evaluation).  One byte past the text
+ * is always free for the terminator that string needs. */
 struct OutBuf {
 	char *obuf;
-	size_t size;
-	size_t used;
+	size_t size = 120;
+	size_t used = 0;
+
+	OutBuf() : obuf(static_cast<char *>(malloc(120)))
+	{
+		if (obuf == nullptr)
+			nomem("format_tree", "obuf");
+	}
+	~OutBuf() { free(obuf); }
+	OutBuf(const OutBuf &) = delete;
+	OutBuf &operator=(const OutBuf &) = delete;
+	char *release()
+	{
+		char *p = obuf;
+		obuf = nullptr;
+		return p;
+	}
 };
 
 void ob_room(OutBuf &ob, size_t n)
@@ -101,13 +117,15 @@ Node *take_arg(Args &a, size_t consumed)
 	return arg;
 }
 
+/* Give up a value received from an evaluation, if it is ours. */
 void release(Node *arg)
 {
 	if (arg->flags & FL_TEMP)
 		unref(arg);
 }
 
-/* A digit or '*' value saturated to the 32-bit range. */
+/* A '*' argument truncated toward zero to a 32-bit value; out-of-range
+ * values saturate and NaN counts as 0. */
 long clamp32(double x)
 {
 	if (std::isnan(x))
@@ -212,14 +230,14 @@ void pr_string(OutBuf &ob, const Spec &s, Node *arg)
 	pr_field(ob, s, arg->stptr, len);
 }
 
-/* %d and %i of a number in the 32-bit signed range. */
+/* %d and %i of a number in the 64-bit signed range. */
 void pr_signed(OutBuf &ob, Spec &s, double tmpval)
 {
 	char cpbuf[30];
 	char *end = cpbuf + sizeof cpbuf;
 	char *cp = end;
 	long val = static_cast<long>(tmpval);
-	unsigned long mag = val < 0 ? static_cast<unsigned long>(-val) : static_cast<unsigned long>(val);
+	unsigned long mag = val < 0 ? 0UL - static_cast<unsigned long>(val) : static_cast<unsigned long>(val);
 	do {
 		*--cp = static_cast<char>('0' + mag % 10);
 		mag /= 10;
@@ -247,7 +265,7 @@ void pr_signed(OutBuf &ob, Spec &s, double tmpval)
 	pr_field(ob, s, cp, len);
 }
 
-/* %o, %u, %x, %X of a number in the 32-bit unsigned range. */
+/* %o, %u, %x, %X of a number in the 64-bit unsigned range. */
 void pr_unsigned(OutBuf &ob, Spec &s, char letter, double tmpval)
 {
 	char cpbuf[30];
@@ -279,7 +297,9 @@ void pr_unsigned(OutBuf &ob, Spec &s, char letter, double tmpval)
 }
 
 /* Output one conversion of arg; integers out of the range of their
- * 32-bit type take the %g path with the same flags, NaN counts as 0. */
+ * 64-bit type take the %g path with the same flags, NaN counts as 0.
+ * (A 32-bit range would print sums such as 46180807136 as 4.61808e+10,
+ * losing digits the program asked for.) */
 void pr_conversion(OutBuf &ob, Spec &s, char letter, Node *arg)
 {
 	double tmpval;
@@ -295,7 +315,7 @@ void pr_conversion(OutBuf &ob, Spec &s, char letter, Node *arg)
 		tmpval = force_number(arg);
 		if (std::isnan(tmpval))
 			tmpval = 0;
-		if (tmpval > 2147483647.0 || tmpval < -2147483648.0)
+		if (tmpval >= 9223372036854775808.0 || tmpval < -9223372036854775808.0)
 			pr_float(ob, s, 'g', tmpval);
 		else
 			pr_signed(ob, s, tmpval);
@@ -309,7 +329,7 @@ void pr_conversion(OutBuf &ob, Spec &s, char letter, Node *arg)
 		tmpval = force_number(arg);
 		if (std::isnan(tmpval))
 			tmpval = 0;
-		if (tmpval < 0 || tmpval > 4294967295.0)
+		if (tmpval < 0 || tmpval >= 18446744073709551616.0)
 			pr_float(ob, s, 'g', tmpval);
 		else
 			pr_unsigned(ob, s, letter, tmpval);
@@ -361,9 +381,7 @@ bool length_modifier(bool *seen, int which)
  */
 Node *format_tree(const char *fmt, size_t fmt_len, Node *carg)
 {
-	OutBuf ob{static_cast<char *>(malloc(120)), 120, 0};
-	if (ob.obuf == nullptr)
-		nomem("format_tree", "obuf");
+	OutBuf ob;
 	Args args{carg, fmt, fmt_len};
 	bool need_format = false;
 	size_t i = 0;     /* next byte to read */
@@ -501,32 +519,52 @@ end_of_format:
 			warning("too many arguments supplied for format string");
 	}
 	ob_put(ob, fmt + pend, fmt_len - pend);
-	Node *r = make_str_node(ob.obuf, ob.used, ADOPT_BUFFER);
+	size_t len = ob.used;
+	Node *r = make_str_node(ob.release(), len, ADOPT_BUFFER);
 	r->flags |= FL_TEMP;
 	return r;
 }
+
+namespace {
+
+/* The format text of one sprintf, held while the arguments are evaluated:
+ * they may assign to the format's variable or change CONVFMT.  A number's
+ * text can be rebuilt in place, so it is copied; other heap strings never
+ * change and are shared by count; constants and fields are used as they
+ * are.  Released also when a user function's `next` or `exit` unwinds. */
+struct HeldFormat {
+	Node *n;
+	bool owned;
+
+	explicit HeldFormat(Node *fmt) : n(fmt), owned(true)
+	{
+		if (fmt->flags & FL_TEMP)
+			return;
+		if (fmt->str_fmt != -1)
+			n = tmp_string(fmt->stptr, fmt->str_len);
+		else if (!(fmt->flags & FL_PERM))
+			n = dupnode(fmt);
+		else
+			owned = false;
+	}
+	~HeldFormat()
+	{
+		if (owned)
+			unref(n);
+	}
+	HeldFormat(const HeldFormat &) = delete;
+	HeldFormat &operator=(const HeldFormat &) = delete;
+};
+
+} // namespace
 
 /* sprintf(fmt, ...): no argument at all gives the empty string. */
 Node *do_sprintf(Node *tree)
 {
 	if (tree == nullptr)
 		return tmp_string("", 0);
-	Node *fmt = force_string(tree_eval(tree->left));
-	/* Arguments may assign to the format's variable or change CONVFMT;
-	 * hold the text so it outlives them.  A number's text can be rebuilt
-	 * in place, so it is copied; other heap strings never change and are
-	 * shared by count. */
-	Node *hold = fmt;
-	if (fmt->flags & FL_TEMP)
-		;
-	else if (fmt->str_fmt != -1)
-		hold = tmp_string(fmt->stptr, fmt->str_len);
-	else if (!(fmt->flags & FL_PERM))
-		hold = dupnode(fmt);
-	Node *r = format_tree(hold->stptr, hold->str_len, tree->right);
-	if (hold != fmt || (fmt->flags & FL_TEMP) || !(fmt->flags & FL_PERM))
-		unref(hold);
-	return r;
+	HeldFormat fmt(force_string(tree_eval(tree->left)));
+	return format_tree(fmt.n->stptr, fmt.n->str_len, tree->right);
 }
 
 /* ---- output statements and flushing ---- */

@@ -405,9 +405,12 @@ Node *r_force_string(Node *s)
 	char *text;
 	size_t len;
 	int fmt = -1;
-	if (d >= -2147483648.0 && d <= 2147483647.0 && static_cast<double>(static_cast<long>(d)) == d) {
+	/* Integral values of the 64-bit range print as integers; a 32-bit range
+	 * would turn counts and sums above 2147483647 into rounded %g texts. */
+	if (d >= -9223372036854775808.0 && d < 9223372036854775808.0
+	    && static_cast<double>(static_cast<long>(d)) == d) {
 		long val = static_cast<long>(d);
-		char digits[16];
+		char digits[24];
 		const char *src = digits;
 		if (val >= 0 && val <= 9) {
 			src = values[val];

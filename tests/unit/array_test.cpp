@@ -144,10 +144,11 @@ TEST_F(Arrays, IntegralNumbersNameTheirIntegerText)
 	set("1", "one");
 	set("-7", "minus seven");
 	set("1.0", "text");
+	set("4294967296", "big");
 	struct {
 		double number;
 		const char *value;
-	} cases[] = {{1, "one"}, {1.0, "one"}, {-7, "minus seven"}};
+	} cases[] = {{1, "one"}, {1.0, "one"}, {-7, "minus seven"}, {4294967296.0, "big"}};
 	for (auto &c : cases) {
 		Node *n = mk_number(c.number, FL_TEMP | FL_NUMCUR | FL_NUMBER);
 		EXPECT_STREQ((*assoc_lookup(&arr, n))->stptr, c.value) << c.number;
@@ -156,7 +157,36 @@ TEST_F(Arrays, IntegralNumbersNameTheirIntegerText)
 	assoc_lookup(&arr, kept);
 	EXPECT_FALSE(kept->flags & FL_STRCUR);  // found without converting the number
 	unref(kept);
-	EXPECT_EQ(arr.nelems, 3);
+	EXPECT_EQ(arr.nelems, 4);
+}
+
+TEST_F(Arrays, NumericSubscriptsConvertWithConvfmt)
+{
+	if (CONVFMT_node == nullptr) {
+		static Node convfmt_var{};
+		convfmt_var.kind = NT_CONVFMT;
+		convfmt_var.value = make_str_node("%.6g", 4, 0);
+		CONVFMT_node = &convfmt_var;
+	}
+	auto set_convfmt = [](const char *fmt) {
+		unref(CONVFMT_node->value);
+		CONVFMT_node->value = make_str_node(fmt, strlen(fmt), 0);
+		set_CONVFMT();
+	};
+	set_convfmt("%.2g");
+	assoc_lookup(&arr, mk_number(0.123, FL_TEMP | FL_NUMCUR | FL_NUMBER));
+	assoc_lookup(&arr, mk_number(7, FL_TEMP | FL_NUMCUR | FL_NUMBER));
+	Node *kept = mk_number(2147483648.5, FL_HEAP | FL_NUMCUR | FL_NUMBER);  // not an integer
+	assoc_lookup(&arr, kept);
+	unref(kept);
+	EXPECT_TRUE(in_array(&arr, str("0.12")));
+	EXPECT_TRUE(in_array(&arr, str("7")));
+	EXPECT_TRUE(in_array(&arr, str("2.1e+09")));
+	set_convfmt("%.6g");
+	EXPECT_TRUE(in_array(&arr, str("0.12")));  // a subscript keeps the text it was made with
+	auto seen = visit_order();
+	std::sort(seen.begin(), seen.end());
+	EXPECT_EQ(seen, (std::vector<std::string>{"0.12", "2.1e+09", "7"}));
 }
 
 TEST_F(Arrays, ReadingCreatesMembershipDoesNot)

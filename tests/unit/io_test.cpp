@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,34 @@ struct Record {
 std::ostream &operator<<(std::ostream &os, const Record &r)
 {
 	return os << '{' << testing::PrintToString(r.text) << ", " << testing::PrintToString(r.rt) << '}';
+}
+
+// A plain variable node for the tests.
+Node *make_var(int kind, Node *value)
+{
+	Node *v = getnode();
+	v->kind = kind;
+	v->flags = FL_HEAP | FL_SCALAR;
+	v->value = value;
+	v->var_name = nullptr;
+	return v;
+}
+
+// The record store with the default FS, for tests that look at $0.
+void use_fields()
+{
+	if (FS_node == nullptr) {
+		FS_node = make_var(NT_FS, make_str_node(" ", 1, 0));
+		NF_node = make_var(NT_NF, mk_number(0, FL_HEAP | FL_NUMCUR | FL_NUMBER));
+		FIELDWIDTHS_node = make_var(NT_FIELDWIDTHS, make_str_node("", 0, 0));
+		set_NF();
+		set_FS();
+		init_fields();
+	}
+	unref(FS_node->value);  // earlier tests may have left another FS
+	FS_node->value = make_str_node(" ", 1, 0);
+	set_FS();
+	RS_is_null = 0;
 }
 
 struct InputBuffers : ::testing::Test {
@@ -41,6 +70,9 @@ struct InputBuffers : ::testing::Test {
 			casetable[c] = static_cast<unsigned char>(c);
 		for (int c = 'A'; c <= 'Z'; c++)
 			casetable[c] = static_cast<unsigned char>(c - 'A' + 'a');
+		for (int c = 0xc0; c <= 0xde; c++)
+			if (c != 0xd7)
+				casetable[c] = static_cast<unsigned char>(c + 0x20);
 		rt_var.kind = NT_VAR;
 		rt_var.value = Nnull_string;
 		RT_node = &rt_var;
@@ -68,7 +100,7 @@ struct InputBuffers : ::testing::Test {
 
 	// Every record of data with separator byte rs, read read_size bytes at a
 	// time (0: the size the buffer chooses).
-	std::vector<Record> records(const std::string &data, int rs, unsigned read_size = 0)
+	std::vector<Record> records(const std::string &data, int rs, unsigned read_size = 0, Regexp *rsre = nullptr)
 	{
 		std::string path = file_with(data);
 		IoBuffer *iop = iop_alloc(open(path.c_str(), O_RDONLY), "data");
@@ -77,7 +109,7 @@ struct InputBuffers : ::testing::Test {
 		std::vector<Record> out;
 		char *rec;
 		int len;
-		while ((len = get_a_record(&rec, iop, rs, nullptr, nullptr)) >= 0) {
+		while ((len = get_a_record(&rec, iop, rs, rsre, nullptr)) >= 0) {
 			EXPECT_EQ(rec[len], '\0');
 			Node *rt = RT_node->value;
 			out.push_back({std::string(rec, static_cast<size_t>(len)), std::string(rt->stptr, rt->str_len)});
@@ -86,7 +118,7 @@ struct InputBuffers : ::testing::Test {
 		if (!do_traditional) {
 			EXPECT_EQ(RT_node->value->str_len, 0u);
 		}
-		EXPECT_EQ(get_a_record(&rec, iop, rs, nullptr, nullptr), -1);  // stays at the end
+		EXPECT_EQ(get_a_record(&rec, iop, rs, rsre, nullptr), -1);  // stays at the end
 		EXPECT_EQ(iop_close(iop), 0);
 		return out;
 	}
@@ -121,6 +153,80 @@ TEST_F(InputBuffers, RecordsAtEveryReadSize)
 			EXPECT_EQ(records(c.data, c.rs, size), c.expect) << c.title << ", read size " << size;
 }
 
+TEST_F(InputBuffers, PatternSeparatorsAtEveryReadSize)
+{
+	resetup();
+	struct {
+		const char *title;
+		std::string data;
+		std::string rs;
+		std::vector<Record> expect;
+	} pattern_cases[] = {
+		{"two characters", "1xy2xy", "xy", {{"1", "xy"}, {"2", "xy"}}},
+		{"separator alone", "xy", "xy", {}},
+		{"empty record between", "1xyxy2", "xy", {{"1", "xy"}, {"", "xy"}, {"2", ""}}},
+		{"longest match, also across reads", "a12b3c", "[0-9]+", {{"a", "12"}, {"b", "3"}, {"c", ""}}},
+		{"an empty match ends no record", "abc", "x*", {{"abc", ""}}},
+	};
+	for (auto &c : pattern_cases) {
+		Regexp *rp = make_regexp(c.rs.c_str(), c.rs.size(), 0, 1);
+		for (unsigned size : {1u, 2u, 3u, 0u})
+			EXPECT_EQ(records(c.data, c.rs[0], size, rp), c.expect) << c.title << ", read size " << size;
+		refree(rp);
+	}
+	do_traditional = 1;  // the first character only
+	Regexp *rp = make_regexp("xy", 2, 0, 1);
+	EXPECT_EQ(records("1x2y3", 'x', 0, rp), (std::vector<Record>{{"1", ""}, {"2y3", ""}}));
+	refree(rp);
+	do_traditional = 0;
+	resetup();
+}
+
+TEST_F(InputBuffers, ReadBoundariesNeverChangeTheRecords)
+{
+	resetup();
+	Regexp *rp = make_regexp("b\n+", 3, 0, 1);
+	std::mt19937 gen(12345);
+	for (int i = 0; i < 60; i++) {
+		std::string data;
+		for (size_t n = gen() % 30; n > 0; n--)
+			data += "ab\n\n"[gen() % 4];
+		for (int rs : {int('\n'), int('a'), 0, int('b')}) {
+			Regexp *re = rs == 'b' ? rp : nullptr;
+			auto whole = records(data, rs, 0, re);
+			for (unsigned size : {1u, 2u, 5u})
+				EXPECT_EQ(records(data, rs, size, re), whole)
+					<< testing::PrintToString(data) << " rs " << rs << " size " << size;
+		}
+	}
+	refree(rp);
+}
+
+TEST_F(InputBuffers, SetRSChoosesTheMode)
+{
+	use_fields();
+	resetup();
+	if (RS_node == nullptr)
+		RS_node = make_var(NT_RS, make_str_node("\n", 1, 0));
+	auto assign = [](const char *text) {
+		unref(RS_node->value);
+		RS_node->value = make_str_node(text, strlen(text), 0);
+		set_RS();
+	};
+	assign("");
+	EXPECT_TRUE(RS_is_null);
+	EXPECT_EQ(RS_regexp, nullptr);
+	assign("ab");
+	EXPECT_FALSE(RS_is_null);
+	Regexp *compiled = RS_regexp;
+	EXPECT_NE(compiled, nullptr);
+	assign("ab");  // the same value again: nothing is redone
+	EXPECT_EQ(RS_regexp, compiled);
+	assign("\n");
+	EXPECT_EQ(RS_regexp, nullptr);
+	EXPECT_STREQ(RS->stptr, "\n");
+}
+
 TEST_F(InputBuffers, IgnorecaseFoldsALetterSeparator)
 {
 	IGNORECASE = 1;
@@ -128,6 +234,10 @@ TEST_F(InputBuffers, IgnorecaseFoldsALetterSeparator)
 	for (unsigned size : {1u, 2u, 0u})
 		EXPECT_EQ(records("1A2a3", 'a', size), expect) << size;
 	EXPECT_EQ(records("xAy", 'A', 0), (std::vector<Record>{{"x", "A"}, {"y", ""}}));
+	EXPECT_EQ(records("1\xc9" "2\xe9" "3", 0xe9, 0),  // Latin-1 letters fold too
+		(std::vector<Record>{{"1", "\xc9"}, {"2", "\xe9"}, {"3", ""}}));
+	EXPECT_EQ(records("1\xd7" "2\xf7" "3", 0xf7, 0),  // the division sign has no other case
+		(std::vector<Record>{{"1\xd7" "2", "\xf7"}, {"3", ""}}));
 	IGNORECASE = 0;
 	EXPECT_EQ(records("1A2a3", 'a', 0), (std::vector<Record>{{"1A2", "a"}, {"3", ""}}));
 }
@@ -162,7 +272,7 @@ TEST_F(InputBuffers, StorageGrowsOnlyWithTheLongestRecord)
 		n++;
 	}
 	EXPECT_EQ(n, 2000);
-	EXPECT_EQ(iop->carry_size, 512);  // 256 doubled once: the longest front was at most 300 bytes
+	EXPECT_LE(iop->carry_size, 512);  // at most 256 doubled once: no front is longer than 300 bytes
 	iop_close(iop);
 }
 
@@ -196,6 +306,36 @@ TEST_F(InputBuffers, TraditionalModeLeavesRT)
 	rt_var.value = make_str_node("old", 3, 0);
 	EXPECT_EQ(records("a;b;", ';'), (std::vector<Record>{{"a", "old"}, {"b", "old"}}));
 	do_traditional = 0;
+}
+
+TEST_F(InputBuffers, ClosingKeepsTheRecordItHolds)
+{
+	use_fields();
+	auto field = [](long i) {
+		Node *f = *get_field(i, nullptr);
+		return std::string(f->stptr, f->str_len);
+	};
+	char *rec;
+	IoBuffer *iop = iop_alloc(open(file_with("a b c\n").c_str(), O_RDONLY), "f");
+	set_record(rec, get_a_record(&rec, iop, '\n', nullptr, nullptr), 1);
+	EXPECT_EQ(field(2), "b");
+	EXPECT_EQ(iop_close(iop), 0);
+	EXPECT_EQ(field(0), "a b c");
+	EXPECT_EQ(field(3), "c");
+
+	// A changed field is not lost: $0 is rebuilt before the buffer goes.
+	iop = iop_alloc(open(file_with("d e f\n").c_str(), O_RDONLY), "g");
+	set_record(rec, get_a_record(&rec, iop, '\n', nullptr, nullptr), 1);
+	AssignHook hook = nullptr;
+	Node **lhs = get_field(1, &hook);
+	unref(*lhs);
+	*lhs = make_str_node("z", 1, 0);
+	if (hook != nullptr)
+		hook();
+	EXPECT_EQ(iop_close(iop), 0);
+	EXPECT_EQ(field(0), "z e f");
+	EXPECT_EQ(field(2), "e");
+	set_record(const_cast<char *>(""), 0, 1);
 }
 
 TEST_F(InputBuffers, InternalBufferIsRewoundOnClose)

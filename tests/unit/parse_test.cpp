@@ -470,6 +470,10 @@ TEST(ParseTree, Precedence)
 		{"x = 1.5.3", "    ASSIGN\n      VAR x\n      CONCAT\n        1.5\n        0.3\n"},
 		{"x = 1e+ y", "    ASSIGN\n      VAR x\n      CONCAT\n        1\n        VAR y\n"},
 		{"x = 1e5 1E-2", "    ASSIGN\n      VAR x\n      CONCAT\n        100000\n        0.01\n"},
+		{"x ~ /[[:alpha:]/]/ || x ~ /[^]/]/",
+		 "    OR\n      MATCH\n        VAR x\n        REGEX /[[:alpha:]/]/\n"
+		 "      MATCH\n        VAR x\n        REGEX /[^]/]/\n"},
+		{"x = .5 1.", "    ASSIGN\n      VAR x\n      CONCAT\n        0.5\n        1\n"},
 		{"length (x)", "    BUILTIN length\n      EXPRESSION_LIST\n        VAR x\n"},
 		{"foo (x)", "    CONCAT\n      VAR foo\n      VAR x\n"},
 		{"s = \"a\\tb\" \"c\\\nd\"", "    ASSIGN\n      VAR s\n      CONCAT\n        \"a\tb\"\n        \"cd\"\n"},
@@ -589,6 +593,9 @@ TEST(ParseDiag, SyntaxErrorReport)
 		{"{ a ~ b ~ c }", 2,
 		 "tern: cmd. line:1: { a ~ b ~ c }\n"
 		 "tern: cmd. line:1:         ^ parse error\n"},
+		{"{ a == b | getline }", 2,
+		 "tern: cmd. line:1: { a == b | getline }\n"
+		 "tern: cmd. line:1:          ^ parse error\n"},
 		{"{ print a, /=x/ }", 2,
 		 "tern: cmd. line:1: { print a, /=x/ }\n"
 		 "tern: cmd. line:1:            ^ parse error\n"},
@@ -607,6 +614,9 @@ TEST(ParseDiag, SyntaxErrorReport)
 		{"{ x = 1 \\ y }", 2,
 		 "tern: cmd. line:1: { x = 1 \\ y }\n"
 		 "tern: cmd. line:1:         ^ backslash not last character on line\n"},
+		{"BEGIN { x = 1 +", 2,
+		 "tern: cmd. line:2: BEGIN { x = 1 +\n"
+		 "tern: cmd. line:2:                ^ unexpected newline\n"},
 		{"{ x = (1", 2,
 		 "tern: cmd. line:2: { x = (1\n"
 		 "tern: cmd. line:2:         ^ unexpected newline\n"},
@@ -643,7 +653,20 @@ TEST(ParseDiag, BeginEndAndNext)
 	trad.traditional = 1;
 	check_diags({
 		{"{ delete a }", 1, "tern: cmd. line:1: error: `delete array' is a tern extension\n"},
+		{"{ next file }", 1,
+		 "tern: cmd. line:1: warning: `next file' is obsolete; use `nextfile'\n"
+		 "tern: cmd. line:1: error: `next file' is a tern extension\n"},
+		// nextfile is an ordinary name in compatibility mode
+		{"{ nextfile }", 0, ""},
 	}, trad);
+	Modes lint;
+	lint.lint = 1;
+	check_diags({
+		{"function f(file) { next file }", 0,
+		 "tern: cmd. line:1: warning: `next file' is obsolete; use `nextfile'\n"
+		 "tern: cmd. line:1: warning: `next file' is a tern extension\n"
+		 "tern: cmd. line:2: warning: function `f' defined but never called\n"},
+	}, lint);
 }
 
 TEST(ParseDiag, ArgumentCounts)
@@ -721,14 +744,21 @@ TEST(ParseDiag, Lint)
 		{"{ x = fflush() systime() }", 0,
 		 "tern: cmd. line:1: warning: fflush() is a Bell Labs extension\n"
 		 "tern: cmd. line:1: warning: systime() is a tern extension\n"},
-		{"func f() { }\n{ g() }", 0,
+		// in bucket order, not in source order
+		{"func h() { }\n{ g() }", 0,
 		 "tern: cmd. line:1: warning: POSIX does not allow func\n"
-		 "tern: cmd. line:3: warning: function `f' defined but never called\n"
-		 "tern: cmd. line:3: warning: function `g' called but never defined\n"},
+		 "tern: cmd. line:3: warning: function `g' called but never defined\n"
+		 "tern: cmd. line:3: warning: function `h' defined but never called\n"},
 		{"", 0,
 		 "tern: warning: empty program text on command line\n"
 		 "tern: warning: source file does not end in newline\n"},
 	}, lint);
+	Modes old;
+	old.lint_old = 1;
+	check_diags({
+		{"{ delete a[1]; x = y ^ 2 }", 0,
+		 "tern: cmd. line:1: warning: delete is not supported in old awk\n"},
+	}, old);
 	Modes posix;
 	posix.posix = 1;
 	check_diags({
@@ -756,6 +786,11 @@ TEST(ParseDiag, CompatibilityModes)
 }
 
 // ---- sources, limits and malformed input ----
+
+TEST(ParseSymbols, EmptyNameIsNeverFound)
+{
+	EXPECT_EQ(lookup(""), nullptr);
+}
 
 TEST(ParseSource, FilesAndLineNumbers)
 {
@@ -805,6 +840,14 @@ TEST(ParseSource, FileEndingInsideConstructs)
 TEST(ParseSource, LimitsAndLongInput)
 {
 	Result r = run("BEGIN { x = " + std::string(10000, '(') + "1 }");
+	EXPECT_EQ(r.status, 2);
+	EXPECT_NE(r.err.find("^ parser stack overflow\n"), std::string::npos) << r.err.substr(0, 300);
+
+	// a chain of assignments nests
+	std::string chain = "BEGIN { ";
+	for (int i = 0; i < 4000; i++)
+		chain += "a = ";
+	r = run(chain + "1 }");
 	EXPECT_EQ(r.status, 2);
 	EXPECT_NE(r.err.find("^ parser stack overflow\n"), std::string::npos) << r.err.substr(0, 300);
 

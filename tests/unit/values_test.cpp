@@ -47,6 +47,11 @@ struct Values : ::testing::Test {
 	void SetUp() override
 	{
 		do_lint = do_posix = do_traditional = 0;
+		// messages carry no program or record location here
+		myname = "tern";
+		sourceline = 0;
+		source = nullptr;
+		FNR = 0;
 		if (Nnull_string == nullptr) {
 			Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
 			Nnull_string->flags &= ~FL_SCALAR;
@@ -104,8 +109,10 @@ TEST_F(Values, NumberToString)
 		{-2147483648.0, "%.6g", "-2147483648", true},
 		{3.0, "%.6g", "3", true},
 		{-0.0, "%.6g", "0", true},
-		{2147483648.0, "%.6g", "2.14748e+09", false},
-		{-2147483649.0, "%.6g", "-2.14748e+09", false},
+		{2147483648.0, "%.6g", "2147483648", true},
+		{-2147483649.0, "%.6g", "-2147483649", true},
+		{9007199254740993.0, "%.6g", "9007199254740992", true},
+		{9223372036854775808.0, "%.6g", "9.22337e+18", false},
 		{0.1, "%.6g", "0.1", false},
 		{3.14159, "%.2f", "3.14", false},
 		{1e300, "%.6g", "1e+300", false},
