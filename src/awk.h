@@ -548,6 +548,7 @@ void do_input(void);
  * do_input calls it when the rules return FLOW_NEXTFILE and then goes on
  * with the next source; calling it twice is harmless. */
 void do_nextfile(void);
+Node *do_getline(Node *tree);
 int close_io(void);
 int flush_io(void);
 FILE *stdfile(const char *name, size_t len);
@@ -574,18 +575,19 @@ Node *do_atan2(Node *), *do_close(Node *), *do_cos(Node *), *do_exp(Node *),
  * library's compiled program and our 256-byte fastmap; its translate table
  * is casetable (not owned) when compiled for case folding.  `regs` are
  * allocated by the first search and reused.  `dfareg` is set only when
- * `dfa` is.  `backrefs`: the pattern may use back-references, so searches
- * run under a memory budget. */
+ * `dfa` is.  `bounded`: the pattern may use back-references or compiled to
+ * a large program, whose search memory the library does not bound, so its
+ * searches run under a memory budget. */
 struct Regexp {
 	re_pattern_buffer pat;
 	re_registers regs;
 	Automaton *dfareg;
 	int dfa;
-	int backrefs;
+	int bounded;
 };
 
 extern reg_syntax_t syn;           /* the dialect chosen by resetup */
-extern size_t re_backref_budget;   /* bytes a back-reference search may add */
+extern size_t re_memory_budget;    /* bytes a bounded compile or search may add */
 
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa);
 int research(Regexp *rp, const char *str, int start, size_t len, int need_start);

@@ -18,10 +18,6 @@
 Node **stack_ptr = nullptr;
 Node *ret_node = nullptr;
 
-/* The getline expression belongs to the io module; declared weak here so
- * that the interpreter links while io is built. */
-Node *do_getline(Node *tree) __attribute__((weak));
-
 namespace {
 
 constexpr unsigned TEMP_NUMBER = FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER;
@@ -1237,8 +1233,6 @@ Node *r_tree_eval(Node *tree, int iscond)
 	case NT_BUILTIN:
 		return tree->builtin(tree->left);
 	case NT_GETLINE:
-		if (do_getline == nullptr)
-			fatal("getline is not available");
 		return do_getline(tree);
 	case NT_FUNC_CALL:
 		return func_call(tree->right, tree->left);

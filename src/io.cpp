@@ -569,6 +569,7 @@ void set_FNR(void)
 /* ------------------------------------------------------------------ */
 /* Redirections                                                       */
 
+Node *do_getline(Node *) { fatal("getline is not built yet"); }
 int close_io(void) { return 0; }
 int flush_io(void) { return 0; }
 Node *do_close(Node *) { fatal("close is not built yet"); }

@@ -8,13 +8,14 @@
 #include "awk.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <string_view>
 
 reg_syntax_t syn;
-size_t re_backref_budget = size_t(1) << 30;
+size_t re_memory_budget = size_t(1) << 30;
 
 namespace {
 
@@ -119,30 +120,60 @@ size_t address_space_used(void)
 }
 
 /*
- * re_search for a pattern with back-references.  The library resolves them
- * by recording candidate group spans, which takes memory that grows with
- * the square of the text or faster: (.*)\1 over 20000 bytes took 2.9 GB.
- * The search therefore runs under an address-space limit of what is in use
- * now plus re_backref_budget, so that such a search fails with -2 instead
- * of exhausting the machine.  The previous limit is restored afterwards.
+ * While one of these lives, the address space may grow by at most
+ * re_memory_budget; the previous limit comes back at its end.  The
+ * library's memory grows far beyond the size of pattern and text in two
+ * cases: back-references, resolved by recording candidate group spans
+ * ((.*)\1 over 20000 bytes took 2.9 GB), and intervals, which copy the
+ * repeated part (((a{1,100}){1,100}){1,100} compiles to 1.8 GB, and a
+ * search with such a pattern grows with the text).  Under the limit the
+ * library reports running out of memory instead of exhausting the machine.
  */
-int search_within_budget(Regexp *rp, const char *str, int end, int start, int range)
-{
+struct MemoryBudget {
 	rlimit old;
 	bool limited = false;
-	size_t used = address_space_used();
-	if (used != 0 && getrlimit(RLIMIT_AS, &old) == 0) {
-		rlim_t want = static_cast<rlim_t>(used) + static_cast<rlim_t>(re_backref_budget);
+
+	explicit MemoryBudget(bool wanted)
+	{
+		if (!wanted)
+			return;
+		size_t used = address_space_used();
+		if (used == 0 || getrlimit(RLIMIT_AS, &old) != 0)
+			return;
+		rlim_t want = static_cast<rlim_t>(used) + static_cast<rlim_t>(re_memory_budget);
 		if (old.rlim_cur == RLIM_INFINITY || old.rlim_cur > want) {
 			rlimit tight = {want, old.rlim_max};
 			limited = setrlimit(RLIMIT_AS, &tight) == 0;
 		}
 	}
-	int r = re_search(&rp->pat, str, end, start, range, &rp->regs);
-	if (limited)
-		setrlimit(RLIMIT_AS, &old);
-	return r;
+	~MemoryBudget()
+	{
+		if (limited)
+			setrlimit(RLIMIT_AS, &old);
+	}
+	MemoryBudget(const MemoryBudget &) = delete;
+	MemoryBudget &operator=(const MemoryBudget &) = delete;
+};
+
+/* Whether intervals are on and the prepared pattern may use one. */
+bool may_have_intervals(const char *p, size_t len)
+{
+	return (syn & RE_INTERVALS) && memchr(p, '{', len) != nullptr;
 }
+
+/* Heap bytes in use; cheap (no system call). */
+size_t heap_in_use(void)
+{
+	struct mallinfo2 m = mallinfo2();
+	return m.uordblks + m.hblkhd;
+}
+
+/* A compiled program this large makes searches costly in memory too: the
+ * library's search states hold sets of its nodes.  Ordinary patterns
+ * compile to a few kilobytes (a 13-word alternation to 33 KB); x{1,100}
+ * takes 110 KB.  Smaller programs are searched without the budget, whose
+ * system calls would cost more than the search (9 us against 0.2 us). */
+constexpr size_t BOUNDED_PROGRAM_BYTES = 64 * 1024;
 
 /* A private, terminated copy of a string value, for rx_text. */
 Node *copy_text(Node *s)
@@ -204,11 +235,18 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 		nomem("make_regexp", "rp->pat.fastmap");
 	rp->pat.translate = ignorecase ? casetable : nullptr;
 
-	const char *e = re_compile_pattern(dest, plen, &rp->pat);
+	size_t heap_before = heap_in_use();
+	const char *e;
+	{
+		MemoryBudget budget(may_have_intervals(dest, plen));
+		e = re_compile_pattern(dest, plen, &rp->pat);
+	}
+	size_t heap_after = heap_in_use();
+	bool large = heap_after > heap_before && heap_after - heap_before >= BOUNDED_PROGRAM_BYTES;
 	if (e != nullptr)
 		fatal("%s: /%s/", e, dest);
 	rp->pat.newline_anchor = 0;  /* ^ and $ only at the ends of the text */
-	rp->backrefs = may_have_backrefs(dest, plen);
+	rp->bounded = large || may_have_backrefs(dest, plen);
 	rp->dfa = 0;
 	free(dest);
 	return rp;
@@ -219,9 +257,9 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
  * seen by the pattern runs from str to str + start + len, so offsets and ^
  * refer to str.  Returns the offset of the leftmost match with the
  * registers set, or -1.  Without an automaton every search stores positions,
- * so need_start changes nothing.  A failure of the library (it runs out of
- * memory) is fatal rather than -2: callers read the registers on any
- * result but -1.
+ * so need_start changes nothing.  A failure of the library (it ran out of
+ * memory) is fatal rather than -2, which a caller would take for "no
+ * match" or read registers after.
  */
 int research(Regexp *rp, const char *str, int start, size_t len, int need_start)
 {
@@ -231,8 +269,11 @@ int research(Regexp *rp, const char *str, int start, size_t len, int need_start)
 			static_cast<size_t>(start) + len);
 	int end = start + static_cast<int>(len);
 	int range = static_cast<int>(len);
-	int r = rp->backrefs ? search_within_budget(rp, str, end, start, range)
-		: re_search(&rp->pat, str, end, start, range, &rp->regs);
+	int r;
+	{
+		MemoryBudget budget(rp->bounded);
+		r = re_search(&rp->pat, str, end, start, range, &rp->regs);
+	}
 	if (r == -2) {
 		errno = ENOMEM;
 		nomem("research", "rp->pat");

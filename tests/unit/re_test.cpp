@@ -14,7 +14,7 @@ enum Mode { DEFAULT, POSIX, TRAD, DEFAULT_IV, TRAD_IV };
 void set_mode(Mode m)
 {
 	do_posix = m == POSIX;
-	do_traditional = m == TRAD || m == TRAD_IV;
+	do_traditional = m == POSIX || m == TRAD || m == TRAD_IV;  // POSIX implies it
 	do_intervals = m == DEFAULT_IV || m == TRAD_IV;
 	resetup();
 }
@@ -89,11 +89,11 @@ TEST_F(Re, MatchesPerMode)
 		{TRAD, "a\\052", "xa*", 1},
 		{TRAD, "a\\052", "aa", -1},
 		{TRAD, "a\\x2a", "xa*", 1},
-		// \y: word boundary, the letter b, the letter y
+		// \y: a word boundary, else the letter y
 		{DEFAULT, "\\y", "  ab", 2},
 		{DEFAULT, "\\y", "  ", -1},
 		{DEFAULT, "x\\y", "xa x", 3},
-		{POSIX, "\\y", "xyb", 2},
+		{POSIX, "\\y", "xby", 2},
 		{TRAD, "\\y", "xby", 2},
 		// \1 is the byte 1; \8 is a back-reference except in traditional mode
 		{DEFAULT, "\\1", "1\001", 1},
@@ -290,7 +290,7 @@ TEST_F(Re, SyntaxPerMode)
 		set_mode(c.mode);
 		EXPECT_EQ(table_bits(syn), c.bits) << c.mode;
 	}
-	do_posix = do_intervals = 1;
+	do_posix = do_traditional = do_intervals = 1;
 	resetup();
 	EXPECT_EQ(table_bits(syn), 0x7b2ddu);
 	do_intervals = 0;
@@ -423,6 +423,55 @@ TEST_F(ReUpdate, AutomatonCounterStopsAtZero)
 	}
 }
 
+// The size of a compiled program is read from the C library's allocator,
+// which the address sanitizer replaces.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int large_programs_seen = 0;
+#else
+constexpr int large_programs_seen = 1;
+#endif
+
+TEST_F(Re, CostlyPatternsAreSearchedWithinABudget)
+{
+	struct {
+		Mode mode;
+		const char *pattern;
+		int bounded;
+	} cases[] = {
+		{POSIX, "aa", 0},
+		{POSIX, "a{2}", 0},
+		{POSIX, "^[0-9]+\\.[0-9]+$", 0},
+		{POSIX, "x{1,100}", large_programs_seen},
+		{DEFAULT, "x{1,100}", 0},  // ordinary braces
+		{DEFAULT, "(a)(b)(c)(d)(e)(f)(g)(h)\\8", 1},
+		{POSIX, "(a)(b)(c)(d)(e)(f)(g)(h)\\8", 1},
+		{TRAD, "(a)(b)(c)(d)(e)(f)(g)(h)\\8", 0},  // \8 is the digit
+	};
+	for (auto &c : cases) {
+		set_mode(c.mode);
+		Regexp *rp = make_regexp(c.pattern, strlen(c.pattern), 0, 1);
+		EXPECT_EQ(rp->bounded, c.bounded) << c.mode << " " << c.pattern;
+		EXPECT_EQ(research(rp, "abxxb", 0, 5, 1), c.mode == POSIX && c.pattern[0] == 'x' ? 2 : -1)
+			<< c.pattern;
+		refree(rp);
+	}
+}
+
+TEST_F(Re, IntervalCompileStaysWithinItsBudget)
+{
+#if defined(__SANITIZE_ADDRESS__)
+	GTEST_SKIP() << "the address-space limit cannot work under the address sanitizer";
+#else
+	size_t saved = re_memory_budget;
+	re_memory_budget = size_t(64) << 20;
+	set_mode(POSIX);
+	EXPECT_EXIT(find("((a{1,100}){1,100}){1,100}", ""), testing::ExitedWithCode(2),
+		"^tern: fatal: " + literally("Memory exhausted: /((a{1,100}){1,100}){1,100}/") + "\n$");
+	EXPECT_EQ(find("(a{1,10}){2}", "xaaa"), 1);
+	re_memory_budget = saved;
+#endif
+}
+
 TEST_F(Re, BackReferenceSearchStaysWithinItsBudget)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -430,18 +479,18 @@ TEST_F(Re, BackReferenceSearchStaysWithinItsBudget)
 #else
 	// (.*)\1 written through an octal backslash: the library's memory
 	// grows with the square of the text.
-	size_t saved = re_backref_budget;
-	re_backref_budget = size_t(64) << 20;
+	size_t saved = re_memory_budget;
+	re_memory_budget = size_t(64) << 20;
 	std::string text(50000, 'a');
 	EXPECT_EXIT(find("(.*)\\1341", text), testing::ExitedWithCode(2),
-		"^tern: fatal: research: rp->pat: can't allocate memory \\(Cannot allocate memory\\)\n$");
+		"^tern: fatal: " + literally("research: rp->pat: can't allocate memory (Cannot allocate memory)") + "\n$");
 	// the limit is lifted again: a large ordinary allocation still works
 	EXPECT_EQ(find("(.*)\\1341", "abab"), 0);
 	void *big = malloc(size_t(256) << 20);
 	EXPECT_NE(big, nullptr);
 	memset(big, 1, size_t(256) << 20);
 	free(big);
-	re_backref_budget = saved;
+	re_memory_budget = saved;
 #endif
 }
 
