@@ -488,6 +488,7 @@ extern Regexp *FS_regexp;    /* the compiled FS when a regular expression splits
 void init_fields(void);
 void set_record(char *buf, int cnt, int freshrec);
 void reset_record(void);
+void relocate_record(void);
 Node **get_field(long requested, AssignHook *assign);
 void set_NF(void);
 void set_FS(void);

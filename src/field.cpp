@@ -13,12 +13,6 @@
 #include <cassert>
 #include <cmath>
 
-/* Paragraph mode (RS empty): kept by the input module's set_RS, which then
- * re-chooses the splitter through set_FS_if_not_FIELDWIDTHS. */
-extern int RS_is_null;
-/* Stands in until the input module defines the flag; its definition wins. */
-__attribute__((weak)) int RS_is_null = 0;
-
 Node **fields_arr = nullptr;
 long NF = -1;
 int field0_valid = 1;
@@ -196,6 +190,31 @@ void reset_record(void)
 {
 	own_record_value();
 	set_record(fields_arr[0]->stptr, static_cast<int>(fields_arr[0]->str_len), 0);
+}
+
+/* Give $0 storage of its own, for when the input buffer it lies in is
+ * released.  The views among the fields move with the text, so fields,
+ * NF and the splitting state stay as they were (reset_record would split
+ * the copy again, by an FS changed since the record was read). */
+void relocate_record(void)
+{
+	if (!field0_valid) {
+		(void) get_field(0, nullptr);  /* the rebuilt text is its own */
+		return;
+	}
+	Node *rec = fields_arr[0];
+	char *old = rec->stptr;
+	Node *copy = make_str_node(old, rec->str_len, 0);
+	copy->numval = rec->numval;
+	copy->flags |= rec->flags & (FL_MAYBE_NUM | FL_NUMCUR | FL_NUMBER);
+	for (long i = 1; i <= parse_high_water; i++) {
+		if (fields_arr[i] == nodes[i])
+			nodes[i]->stptr = copy->stptr + (nodes[i]->stptr - old);
+	}
+	if (parse_high_water > 0)
+		parse_extent = copy->stptr + (parse_extent - old);
+	unref(rec);
+	fields_arr[0] = copy;
 }
 
 /* Split $0 from parse_extent on, as far as field up_to. */
@@ -650,6 +669,24 @@ static void set_element(long num, char *start, long len, Node *arr)
 	*lhs = v;
 }
 
+/* The Regexp of the split() separator node sep, whose expression has
+ * already been evaluated to value: the value stands in for the expression
+ * while re_update looks at it, so the expression's side effects happen
+ * once per call. */
+static Regexp *current_regexp(Node *sep, Node *value)
+{
+	if (sep->rx_flags & RX_CONST)
+		return re_update(sep);
+	Node *expr = sep->rx_expr;
+	unsigned short temp = value->flags & FL_TEMP;
+	value->flags &= ~FL_TEMP;  /* re_update must not release it */
+	sep->rx_expr = value;
+	Regexp *rp = re_update(sep);
+	sep->rx_expr = expr;
+	value->flags |= temp;
+	return rp;
+}
+
 /* split(s, a [, sep]): the parser makes the third argument a regex node,
  * flagged RX_FS when it stands for FS. */
 Node *do_split(Node *tree)
@@ -686,7 +723,7 @@ Node *do_split(Node *tree)
 			splitter = fs->stptr[0] == ' ' ? def_parse_field : sc_parse_field;
 		} else {
 			splitter = re_parse_field;
-			rp = re_update(sep);
+			rp = current_regexp(sep, sep_value);
 		}
 	}
 

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-extern int RS_is_null;
-
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -51,7 +49,9 @@ struct Fields : ::testing::Test {
 			Nnull_string->stptr = const_cast<char *>("");
 			Nnull_string->str_len = 0;
 		}
-		if (FS_node == nullptr) {
+		static bool ready = false;
+		if (!ready) {
+			ready = true;
 			FS_node = make_var(NT_FS, str(" "));
 			NF_node = make_var(NT_NF, mk_number(0, FL_HEAP | FL_NUMCUR | FL_NUMBER));
 			FIELDWIDTHS_node = make_var(NT_FIELDWIDTHS, str(""));
@@ -145,32 +145,48 @@ TEST_F(Fields, SplittingTable)
 		const char *fs;
 		int paragraph;
 		int traditional;
+		int ignorecase;
 		std::string rec;
 		Strings want;
 	} cases[] = {
-		{" ", 0, 0, "  a\tb ", {"a", "b"}},
-		{" ", 0, 0, "a\nb  c", {"a\nb", "c"}},
-		{" ", 0, 0, "", {}},
-		{" ", 0, 0, " \t ", {}},
-		{":", 0, 0, "a::b", {"a", "", "b"}},
-		{":", 0, 0, ":a", {"", "a"}},
-		{":", 0, 0, "a:", {"a", ""}},
-		{":", 0, 0, ":", {"", ""}},
-		{":", 0, 0, "", {}},
-		{".", 0, 0, "a.b.c", {"a", "b", "c"}},
-		{"|", 0, 0, "a|b||", {"a", "b", "", ""}},
-		{"", 0, 0, "abc", {"a", "b", "c"}},
-		{"\t", 0, 0, "a\t\tb c\t", {"a", "", "b c", ""}},
-		{"\n", 1, 0, "a b\nc", {"a b", "c"}},
-		{"", 0, 1, "a b", {"a b"}},
-		{"", 1, 1, "a b\nc", {"a b", "c"}},
+		{" ", 0, 0, 0, "  a\tb ", {"a", "b"}},
+		{" ", 0, 0, 0, "a\nb  c", {"a\nb", "c"}},
+		{" ", 0, 0, 0, "", {}},
+		{" ", 0, 0, 0, " \t ", {}},
+		{":", 0, 0, 0, "a::b", {"a", "", "b"}},
+		{":", 0, 0, 0, ":a", {"", "a"}},
+		{":", 0, 0, 0, "a:", {"a", ""}},
+		{":", 0, 0, 0, ":", {"", ""}},
+		{":", 0, 0, 0, "", {}},
+		{".", 0, 0, 0, "a.b.c", {"a", "b", "c"}},
+		{"|", 0, 0, 0, "a|b||", {"a", "b", "", ""}},
+		{"", 0, 0, 0, "abc", {"a", "b", "c"}},
+		{"\t", 0, 0, 0, "a\t\tb c\t", {"a", "", "b c", ""}},
+		{"\n", 1, 0, 0, "a b\nc", {"a b", "c"}},
+		{"", 0, 1, 0, "a b", {"a b"}},
+		{"", 1, 1, 0, "a b\nc", {"a b", "c"}},
+		{".b", 0, 0, 0, "xabyab", {"x", "y", ""}},
+		{"x*", 0, 0, 0, "abxxc", {"ab", "c"}},  // empty matches separate nothing
+		{" ", 1, 0, 0, " \n a b\n\tc \n", {"a", "b", "c"}},
+		{":", 1, 0, 0, "a:b\nc:", {"a", "b", "c", ""}},
+		{"a", 0, 0, 1, "xAyaz", {"x", "y", "z"}},
+		{"\\", 0, 0, 1, "a\\b", {"a", "b"}},
+		{"\\", 1, 0, 0, "a\\b\nc", {"a", "b", "c"}},
 	};
 	for (auto &c : cases) {
 		do_traditional = c.traditional;
 		RS_is_null = c.paragraph;
+		IGNORECASE = c.ignorecase;
 		set_fs(c.fs);
 		record(c.rec);
 		EXPECT_EQ(all_fields(), c.want) << "FS '" << c.fs << "' record '" << c.rec << "'";
+		// Split one field at a time, continuing where the last step stopped.
+		record(c.rec);
+		Strings stepwise;
+		for (long i = 1; NF == -1 || i <= NF; i++)
+			stepwise.push_back(field(i));
+		stepwise.resize(static_cast<size_t>(NF));  // the step that found the end read past it
+		EXPECT_EQ(stepwise, c.want) << "stepwise, FS '" << c.fs << "' record '" << c.rec << "'";
 	}
 }
 
@@ -331,6 +347,20 @@ TEST_F(Fields, AssignedRecordDoesNotTurnTheSourceIntoInput)
 	EXPECT_TRUE(fields_arr[0]->flags & FL_MAYBE_NUM);
 	EXPECT_EQ(field(1), "10");
 	unref(x);
+}
+
+TEST_F(Fields, RelocatedRecordKeepsItsFields)
+{
+	record("a:b c d");
+	EXPECT_EQ(field(1), "a:b");
+	std::vector<char> &input = buffers().back();
+	relocate_record();
+	std::fill(input.begin(), input.end() - 1, '#');  // the input buffer is reused
+	EXPECT_EQ(field(2), "c");  // splitting goes on in the copy
+	set_fs(":");
+	EXPECT_EQ(all_fields(), (Strings{"a:b", "c", "d"}));
+	EXPECT_EQ(field(0), "a:b c d");
+	EXPECT_TRUE(fields_arr[0]->flags & FL_MAYBE_NUM);
 }
 
 TEST_F(Fields, LongRecord)
