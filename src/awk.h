@@ -277,6 +277,7 @@ void alloc_srcfiles(int count);
 char *arg_assign(char *text);
 void init_vars(void);
 void load_environ(void);
+void make_null_string(void);
 /* Handler of SIGFPE, SIGSEGV and SIGBUS; never returns. */
 [[noreturn]] void catchsig(int sig);
 

@@ -550,7 +550,7 @@ static void raise_stack_limit(void)
 	setrlimit(RLIMIT_STACK, &rl);
 }
 
-static void make_null_string(void)
+void make_null_string(void)
 {
 	/* Permanent: shared by every unassigned variable, never freed. */
 	Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);

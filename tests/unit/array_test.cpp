@@ -1,6 +1,6 @@
 // Associative arrays: hashing, lookup with creation, membership, deletion,
 // growth and iteration order.
-#include "awk.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,12 +19,7 @@ struct Arrays : ::testing::Test {
 	{
 		do_lint = 0;
 		IGNORECASE = 0;
-		if (Nnull_string == nullptr) {
-			Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
-			Nnull_string->flags &= ~FL_SCALAR;
-			Nnull_string->stptr = const_cast<char *>("");
-			Nnull_string->str_len = 0;
-		}
+		support::ensure_null_string();
 		arr.kind = NT_ARRAY;
 		arr.var_name = "a";
 		subsep_var.kind = NT_VAR;

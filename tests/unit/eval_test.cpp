@@ -1,6 +1,6 @@
 // The interpreter on hand-built trees: arithmetic, comparison and truth,
 // assignment forms, control flow and its Flow codes, and the stack guard.
-#include "awk.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -86,14 +86,7 @@ struct Eval : ::testing::Test {
 		do_lint = do_posix = do_traditional = 0;
 		exiting = exit_val = 0;
 		IGNORECASE = 0;
-		if (Nnull_string == nullptr) {
-			Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
-			Nnull_string->flags &= ~FL_SCALAR;
-			Nnull_string->stptr = const_cast<char *>("");
-			Nnull_string->str_len = 0;
-		}
-		for (int c = 0; c < 256; c++)
-			casetable[c] = static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+		support::ensure_null_string();
 	}
 };
 

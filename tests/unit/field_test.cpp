@@ -1,6 +1,6 @@
 // The record store and the splitters, driven through set_record and
 // get_field the way the input loop and the evaluator use them.
-#include "awk.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,22 +10,10 @@
 
 namespace {
 
+using support::make_var;
+using support::str;
+
 using Strings = std::vector<std::string>;
-
-Node *make_var(int kind, Node *value)
-{
-	Node *v = getnode();
-	v->kind = kind;
-	v->flags = FL_HEAP | FL_SCALAR;
-	v->value = value;
-	v->var_name = nullptr;
-	return v;
-}
-
-Node *str(const std::string &s)
-{
-	return make_str_node(s.data(), s.size(), 0);
-}
 
 std::string text_of(const Node *n)
 {
@@ -43,12 +31,7 @@ struct Fields : ::testing::Test {
 
 	static void SetUpTestSuite()
 	{
-		if (Nnull_string == nullptr) {
-			Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
-			Nnull_string->flags &= ~FL_SCALAR;
-			Nnull_string->stptr = const_cast<char *>("");
-			Nnull_string->str_len = 0;
-		}
+		support::ensure_null_string();
 		static bool ready = false;
 		if (!ready) {
 			ready = true;

@@ -1,6 +1,6 @@
 // Input buffers: record reading for one-character separators and paragraph
 // mode, RT, buffer growth, read sizes and the end of data.
-#include "awk.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,8 @@
 
 namespace {
 
+using support::make_var;
+
 struct Record {
 	std::string text, rt;
 	bool operator==(const Record &o) const { return text == o.text && rt == o.rt; }
@@ -21,17 +23,6 @@ struct Record {
 std::ostream &operator<<(std::ostream &os, const Record &r)
 {
 	return os << '{' << testing::PrintToString(r.text) << ", " << testing::PrintToString(r.rt) << '}';
-}
-
-// A plain variable node for the tests.
-Node *make_var(int kind, Node *value)
-{
-	Node *v = getnode();
-	v->kind = kind;
-	v->flags = FL_HEAP | FL_SCALAR;
-	v->value = value;
-	v->var_name = nullptr;
-	return v;
 }
 
 // The record store with the default FS, for tests that look at $0.
@@ -60,19 +51,7 @@ struct InputBuffers : ::testing::Test {
 	{
 		do_lint = do_traditional = 0;
 		IGNORECASE = 0;
-		if (Nnull_string == nullptr) {
-			Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
-			Nnull_string->flags &= ~FL_SCALAR;
-			Nnull_string->stptr = const_cast<char *>("");
-			Nnull_string->str_len = 0;
-		}
-		for (int c = 0; c < 256; c++)
-			casetable[c] = static_cast<unsigned char>(c);
-		for (int c = 'A'; c <= 'Z'; c++)
-			casetable[c] = static_cast<unsigned char>(c - 'A' + 'a');
-		for (int c = 0xc0; c <= 0xde; c++)
-			if (c != 0xd7)
-				casetable[c] = static_cast<unsigned char>(c + 0x20);
+		support::ensure_null_string();
 		rt_var.kind = NT_VAR;
 		rt_var.value = Nnull_string;
 		RT_node = &rt_var;

@@ -1,5 +1,5 @@
 // The node store, reference counting and escape decoding.
-#include "awk.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +9,7 @@ struct NodeStore : ::testing::Test {
 	void SetUp() override
 	{
 		do_lint = do_posix = 0;
-		if (Nnull_string == nullptr) {
-			Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
-			Nnull_string->flags &= ~FL_SCALAR;
-			Nnull_string->stptr = const_cast<char *>("");
-			Nnull_string->str_len = 0;
-		}
+		support::ensure_null_string();
 	}
 };
 

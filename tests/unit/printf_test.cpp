@@ -1,6 +1,6 @@
 // The printf engine (format_tree, sprintf) and the output statements
 // print, printf and fflush, driven by hand-built expression lists.
-#include "awk.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,10 @@
 #include <vector>
 
 namespace {
+
+using support::assign;
+using support::make_var;
+using support::str;
 
 using Arg = std::variant<double, std::string>;
 
@@ -73,43 +77,12 @@ std::string sprintf_of(const std::string &fmt, const std::vector<Arg> &args)
 	return sprintf_of(fmt, values_of(args));
 }
 
-Node *make_var(int kind)
-{
-	Node *v = getnode();
-	v->kind = kind;
-	v->flags = FL_HEAP;
-	v->var_name = nullptr;
-	v->value = Nnull_string;
-	return v;
-}
-
-void assign(Node *var, Node *val, AssignHook hook)
-{
-	unref(var->value);
-	var->value = val;
-	hook();
-}
-
-Node *str(const std::string &s)
-{
-	return make_str_node(s.data(), s.size(), 0);
-}
-
 struct Printf : ::testing::Test {
 	void SetUp() override
 	{
 		do_lint = do_posix = do_traditional = 0;
-		// messages carry no program or record location here
-		myname = "tern";
-		sourceline = 0;
-		source = nullptr;
-		FNR = 0;
-		if (Nnull_string == nullptr) {
-			Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
-			Nnull_string->flags &= ~FL_SCALAR;
-			Nnull_string->stptr = const_cast<char *>("");
-			Nnull_string->str_len = 0;
-		}
+		support::clear_location();
+		support::ensure_null_string();
 		for (Node **v : {&CONVFMT_node, &OFMT_node, &OFS_node, &ORS_node})
 			if (*v == nullptr)
 				*v = make_var(NT_VAR);

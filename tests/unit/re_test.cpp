@@ -1,6 +1,6 @@
 // Regular expressions: pattern preparation, the dialect of each mode, case
 // folding, searching and the per-node cache of re_update.
-#include "awk.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +19,12 @@ void set_mode(Mode m)
 	resetup();
 }
 
-void fill_casetable(void)
-{
-	for (int i = 0; i < 256; i++)
-		casetable[i] = static_cast<unsigned char>(i);
-	for (int i = 'A'; i <= 'Z'; i++)
-		casetable[i] = static_cast<unsigned char>(i + 0x20);
-	for (int i = 0xc0; i <= 0xde; i++)
-		if (i != 0xd7)
-			casetable[i] = static_cast<unsigned char>(i + 0x20);
-}
-
 struct Re : ::testing::Test {
 	void SetUp() override
 	{
 		do_lint = 0;
 		IGNORECASE = 0;
-		if (Nnull_string == nullptr) {
-			Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
-			Nnull_string->flags &= ~FL_SCALAR;
-			Nnull_string->stptr = const_cast<char *>("");
-			Nnull_string->str_len = 0;
-		}
-		fill_casetable();
+		support::ensure_null_string();
 		set_mode(DEFAULT);
 	}
 	void TearDown() override

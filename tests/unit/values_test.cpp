@@ -1,6 +1,6 @@
 // String and number conversions of values, the number-format list and the
 // special-variable hooks that keep OFS, ORS, OFMT, CONVFMT and IGNORECASE.
-#include "awk.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,28 +10,9 @@
 
 namespace {
 
-Node *make_var(int kind)
-{
-	Node *v = getnode();
-	v->kind = kind;
-	v->flags = FL_HEAP;
-	v->var_name = nullptr;
-	v->value = Nnull_string;
-	return v;
-}
-
-// Store val (one reference) in var and run its hook, as an assignment does.
-void assign(Node *var, Node *val, AssignHook hook)
-{
-	unref(var->value);
-	var->value = val;
-	hook();
-}
-
-Node *str(const std::string &s)
-{
-	return make_str_node(s.data(), s.size(), 0);
-}
+using support::assign;
+using support::make_var;
+using support::str;
 
 Node *num(double x)
 {
@@ -47,17 +28,8 @@ struct Values : ::testing::Test {
 	void SetUp() override
 	{
 		do_lint = do_posix = do_traditional = 0;
-		// messages carry no program or record location here
-		myname = "tern";
-		sourceline = 0;
-		source = nullptr;
-		FNR = 0;
-		if (Nnull_string == nullptr) {
-			Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
-			Nnull_string->flags &= ~FL_SCALAR;
-			Nnull_string->stptr = const_cast<char *>("");
-			Nnull_string->str_len = 0;
-		}
+		support::clear_location();
+		support::ensure_null_string();
 		for (Node **v : {&CONVFMT_node, &OFMT_node, &OFS_node, &ORS_node, &IGNORECASE_node})
 			if (*v == nullptr)
 				*v = make_var(NT_VAR);

@@ -1,0 +1,55 @@
+// Set-up shared by the unit tests: the pieces of start-up that tests of a
+// single module need, made the way start-up makes them.
+#ifndef TERN_TEST_SUPPORT_H
+#define TERN_TEST_SUPPORT_H
+
+#include "awk.h"
+
+#include <string>
+
+namespace support {
+
+// Nnull_string as start-up creates it; idempotent.
+inline void ensure_null_string()
+{
+	if (Nnull_string == nullptr)
+		make_null_string();
+}
+
+// A variable node of the given kind holding value (Nnull_string when null).
+inline Node *make_var(int kind, Node *value = nullptr)
+{
+	Node *v = getnode();
+	v->kind = kind;
+	v->flags = FL_HEAP | FL_SCALAR;
+	v->var_name = nullptr;
+	v->value = value != nullptr ? value : Nnull_string;
+	return v;
+}
+
+// Store val (one reference) in var and run its hook, as an assignment does.
+inline void assign(Node *var, Node *val, AssignHook hook)
+{
+	unref(var->value);
+	var->value = val;
+	hook();
+}
+
+// A plain string value, bytes copied.
+inline Node *str(const std::string &s)
+{
+	return make_str_node(s.data(), s.size(), 0);
+}
+
+// Messages written during a test carry no program or record location.
+inline void clear_location()
+{
+	myname = "tern";
+	sourceline = 0;
+	source = nullptr;
+	FNR = 0;
+}
+
+}  // namespace support
+
+#endif
