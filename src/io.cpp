@@ -333,7 +333,9 @@ int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errc
 
 /* The current $0 may point into iop's storage: give it storage of its own
  * first.  Pending field changes are folded into $0 before that, while the
- * fields they were split from are still readable. */
+ * fields they were split from are still readable.  The fields move with
+ * the text rather than being split again, which would follow an FS
+ * assigned since the record was read. */
 static void keep_record(const IoBuffer *iop)
 {
 	if (iop->buf == nullptr || fields_arr == nullptr)
@@ -346,10 +348,7 @@ static void keep_record(const IoBuffer *iop)
 	uintptr_t hi = reinterpret_cast<uintptr_t>(storage_end(iop)) + 2;
 	if (rec->stptr == nullptr || text < lo || text >= hi)
 		return;
-	Node *copy = make_str_node(rec->stptr, rec->str_len, 0);
-	unref(rec);
-	fields_arr[0] = copy;
-	reset_record();
+	relocate_record();
 }
 
 /* Release iop (an internal buffer is rewound instead).  Returns 1 when
