@@ -233,3 +233,9 @@ $ '/b/,/d/ { print } /x/,/x/ { print "one:" $0 }'
 $ 'BEGIN { for (i = 0; i < 20; i++) a[i]; for (k in a) { delete a; n++ } for (k in a) m++; print n, m + 0; b[1]; b[2]; for (k in b) { b[k "x"]; p++ } for (k in b) q++; print p, q }'
 > 20 0
 > 2 4
+
+=== a for-in loop survives deleting the current and other elements, nested loops and a regrown table
+$ 'BEGIN { for (i = 0; i < 200; i++) a[i]; for (k in a) { delete a[k]; delete a[k + 1]; n++ } for (k in a) m++; print n, m + 0; for (i = 0; i < 30; i++) d[i]; for (k in d) { o++; for (j in d) { delete d[j]; r++ } } print o, r; b[1]; b[2]; for (k in b) for (j = 0; j < 200; j++) b[k, j]; for (k in b) q++; print q }'
+> 200 0
+> 30 30
+> 402
