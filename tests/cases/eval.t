@@ -239,3 +239,10 @@ $ 'BEGIN { for (i = 0; i < 200; i++) a[i]; for (k in a) { delete a[k]; delete a[
 > 200 0
 > 30 30
 > 402
+
+# ---- former bugs ----
+
+=== a subscript of in or delete that empties the array
+$ 'function f() { delete a; return 1 } BEGIN { a[1]; print (f() in a); a[1]; delete a[f()]; a[2]; print (2 in a) }'
+> 0
+> 1
