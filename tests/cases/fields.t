@@ -232,3 +232,7 @@ $ 'function f() { c++; return ",+" } BEGIN { n = split("a,,b", x, f()); print n,
 $ 'BEGIN { CONVFMT = "%.2f"; $0 = 3.14159; print $1; CONVFMT = "%.4f"; print $0 "", $1 }'
 > 3.14
 > 3.14 3.14
+
+=== split keeps its text when the separator expression replaces $0
+$ 'function f() { $0 = "zzzzzzzzzzzzzz"; return ":" } BEGIN { $0 = "aaaa:bbbbbbbb cc"; n = split($1, arr, f()); print n, arr[1], arr[2], $0 }'
+> 2 aaaa bbbbbbbb zzzzzzzzzzzzzz
