@@ -770,9 +770,11 @@ int value_truth(Node *v)
  * index is n), then for each slot the caller's variable or array the
  * argument named (null for other arguments and for locals), for the
  * write-back.  stack_ptr points at the running frame's slots; since the
- * store may move when it grows, callers are remembered by offset.
+ * store may move when it grows, callers are remembered by offset.  The
+ * store is permanent, never destroyed, so that the frames stay reachable
+ * when a fatal error ends the run in the middle of calls.
  */
-std::vector<Node *> frame_store;
+std::vector<Node *> &frame_store = *new std::vector<Node *>;
 size_t frame_top = 0;
 
 /* Loops active in the running rule or function body; a call hides its
