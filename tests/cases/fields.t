@@ -226,3 +226,10 @@ $ 'function f() { c++; return ",+" } BEGIN { n = split("a,,b", x, f()); print n,
 $ 'BEGIN { CONVFMT = "%.2f"; $0 = 3.14159; print $1; CONVFMT = "%.4f"; print $0 "", $1 }'
 > 3.14
 > 3.14 3.14
+
+=== an assignment of a number to $0 has the assigned value
+$ '{ printf "%s|%s\n", ($0 = 0.5), $1; print ++$0, ($0 += 0.25), $1; x = ($0 = 1.5); print x }'
+< 1.5 2
+> 0.5|0.5
+> 1.5 1.75 1.75
+> 1.5
