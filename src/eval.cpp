@@ -697,9 +697,11 @@ int value_truth(Node *v)
  * index is n), then for each slot the caller's variable or array the
  * argument named (null for other arguments and for locals), for the
  * write-back.  stack_ptr points at the running frame's slots; since the
- * store may move when it grows, callers are remembered by offset.
+ * store may move when it grows, callers are remembered by offset.  The
+ * store is permanent and never destroyed: a fatal error deep in calls
+ * exits with its frames still in it.
  */
-std::vector<Node *> frame_store;
+std::vector<Node *> &frame_store = *new std::vector<Node *>;
 size_t frame_top = 0;
 
 /* Loops active in the running rule or function body; a call hides its

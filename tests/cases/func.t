@@ -85,3 +85,8 @@ $ 'function d(n) { return n == 0 ? 0 : 1 + d(n - 1) } BEGIN { print d(40000) }'
 $ 'function d(n) { return 1 + d(n + 1) } BEGIN { d(1) }'
 ! tern: cmd. line:1: fatal: function call nesting too deep
 ? 2
+
+=== runaway recursion passing a parameter ends with a message
+$ 'function f(p) { f(p) } BEGIN { f(1) }'
+! tern: cmd. line:1: fatal: function call nesting too deep
+? 2
