@@ -227,6 +227,12 @@ $ 'BEGIN { CONVFMT = "%.2f"; $0 = 3.14159; print $1; CONVFMT = "%.4f"; print $0 
 > 3.14
 > 3.14 3.14
 
+=== END sees the last record split by the FS it was read with
+$ '{ FS = ":" } END { print $1; print NF }'
+< a:b c
+> a:b
+> 2
+
 === an assignment of a number to $0 has the assigned value
 $ '{ printf "%s|%s\n", ($0 = 0.5), $1; print ++$0, ($0 += 0.25), $1; x = ($0 = 1.5); print x }'
 < 1.5 2
