@@ -171,13 +171,18 @@ void set_record(char *buf, int cnt, int freshrec)
  * that is nobody else's: a value shared with a variable or a constant
  * would otherwise become input text (FL_MAYBE_NUM) too, and the text of a
  * number made by CONVFMT would be made anew, under the fields, when
- * CONVFMT changes. */
+ * CONVFMT changes.  A value held by the slot alone is kept, its text
+ * frozen: the assignment that installed it returns that very node. */
 static void own_record_value(void)
 {
 	Node *r = force_string(fields_arr[0]);
 	fields_arr[0] = r;
-	if (r == nodes[0] || (r->str_refs == 1 && !(r->flags & FL_PERM) && r->str_fmt == -1))
+	if (r == nodes[0])
 		return;
+	if (r->str_refs == 1 && !(r->flags & FL_PERM)) {
+		r->str_fmt = -1;
+		return;
+	}
 	Node *c = make_str_node(r->stptr, r->str_len, 0);
 	c->numval = r->numval;
 	c->flags = FL_HEAP | FL_STRCUR | FL_SCALAR |

@@ -574,6 +574,26 @@ void set_FNR(void)
 /* Redirections                                                       */
 
 Node *do_getline(Node *) { fatal("getline is not built yet"); }
-int close_io(void) { return 0; }
-int flush_io(void) { return 0; }
+
+/* Flush the standard streams; returns the number of failures, each also
+ * warned.  Output buffered for standard output is only known to be lost
+ * here, when it finally reaches the system.  (No redirections exist yet.) */
+static int flush_std_streams(void)
+{
+	int status = 0;
+	errno = 0;
+	if (fflush(stdout) != 0) {
+		warning("error writing standard output (%s)", strerror(errno));
+		status++;
+	}
+	errno = 0;
+	if (fflush(stderr) != 0) {
+		warning("error writing standard error (%s)", strerror(errno));
+		status++;
+	}
+	return status;
+}
+
+int close_io(void) { return flush_std_streams(); }
+int flush_io(void) { return flush_std_streams(); }
 Node *do_close(Node *) { fatal("close is not built yet"); }

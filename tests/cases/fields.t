@@ -242,3 +242,10 @@ $ '{ FS = ":" } END { print $1; print NF }'
 === split keeps its text when the separator expression replaces $0
 $ 'function f() { $0 = "zzzzzzzzzzzzzz"; return ":" } BEGIN { $0 = "aaaa:bbbbbbbb cc"; n = split($1, arr, f()); print n, arr[1], arr[2], $0 }'
 > 2 aaaa bbbbbbbb zzzzzzzzzzzzzz
+
+=== an assignment of a number to $0 has the assigned value
+$ '{ printf "%s|%s\n", ($0 = 0.5), $1; print ++$0, ($0 += 0.25), $1; x = ($0 = 1.5); print x }'
+< 1.5 2
+> 0.5|0.5
+> 1.5 1.75 1.75
+> 1.5

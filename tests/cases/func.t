@@ -90,3 +90,8 @@ $ 'function d(n) { return 1 + d(n + 1) } BEGIN { d(1) }'
 $ 'function g(n) { g(n + 1) } BEGIN { if (g(1)) x = 1 }'
 ! tern: cmd. line:1: fatal: function call nesting too deep
 ? 2
+
+=== runaway recursion passing a parameter ends with a message
+$ 'function f(p) { f(p) } BEGIN { f(1) }'
+! tern: cmd. line:1: fatal: function call nesting too deep
+? 2

@@ -334,6 +334,15 @@ TEST_F(Eval, CountersAreReadAsNumbers)
 	NR = 0;
 }
 
+TEST_F(Eval, MessagesNameProgramLinesBeyondSixteenBits)
+{
+	sourceline = 70001;
+	Node *t = node(num(1), NT_DIVIDE, num(0));  // as the parser makes it
+	sourceline = 0;
+	EXPECT_EXIT(interpret(t), testing::ExitedWithCode(2),
+		"cmd. line:70001: fatal: division by zero attempted\n");
+}
+
 TEST_F(Eval, IllegalKindsAreFatal)
 {
 	EXPECT_EXIT(tree_eval(tree(NT_RULE_LIST)), testing::ExitedWithCode(2),

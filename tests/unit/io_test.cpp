@@ -394,4 +394,18 @@ TEST_F(InputBuffersDeath, FatalErrors)
 		std::string("fatal: file `") + dir + "' is a directory");
 }
 
+// Output held in the buffer of standard output is written at the end; a
+// failure then still counts (the run ends with status 1).
+TEST(StandardStreams, FailureWhenClosingIsCounted)
+{
+	EXPECT_EXIT(
+		{
+			if (freopen("/dev/full", "w", stdout) == nullptr)
+				_exit(3);
+			fputs("lost", stdout);
+			_exit(close_io() == 1 ? 0 : 4);
+		},
+		testing::ExitedWithCode(0), "warning: error writing standard output \\(No space left on device\\)");
+}
+
 }  // namespace
