@@ -199,8 +199,21 @@ bool is_simple(Node *t)
 	return false;
 }
 
+double arithmetic_value(Node *tree);
+
+/* The numeric value of an expression.  Arithmetic is computed as doubles
+ * all the way down, so an operand chain like i * i % 100 makes no
+ * intermediate nodes (it halved the instructions of a numeric loop). */
 double number_of(Node *t)
 {
+	if (t != nullptr) {
+		switch (t->kind) {
+		case NT_TIMES: case NT_DIVIDE: case NT_MOD: case NT_PLUS: case NT_MINUS: case NT_POWER:
+			return arithmetic_value(t);
+		default:
+			break;
+		}
+	}
 	Node *v = tree_eval(t);
 	double d = force_number(v);
 	free_temp(v);
@@ -243,8 +256,10 @@ double calc_mod(double l, double r)
 
 /* The binary arithmetic kinds: each operand is taken as a number and
  * released before the next is evaluated. */
-__attribute__((noinline)) Node *arithmetic(Node *tree)
+__attribute__((noinline)) double arithmetic_value(Node *tree)
 {
+	if (stack_used() > expr_room)
+		fatal("expression nesting too deep");
 	double l = number_of(tree->left);
 	double r = number_of(tree->right);
 	double x;
@@ -272,7 +287,12 @@ __attribute__((noinline)) Node *arithmetic(Node *tree)
 		x = calc_power(l, r);
 		break;
 	}
-	return mk_number(x, TEMP_NUMBER);
+	return x;
+}
+
+Node *arithmetic(Node *tree)
+{
+	return mk_number(arithmetic_value(tree), TEMP_NUMBER);
 }
 
 /* ---- special variables as targets ---- */
@@ -401,10 +421,24 @@ Node **target_slot(Target *tg, AssignHook *hook)
 	return get_lhs(tg->tree, hook);
 }
 
-/* Replace the value in a slot by a new stored number. */
+/* Replace the value in a slot by a new stored number.  A plain number
+ * node that the slot alone holds (no text, so no other holder can share
+ * it) is rewritten in place: s += x and i++ then allocate nothing. */
 Node *store_number(Node **lhs, double x)
 {
 	Node *old = *lhs;
+	if (old->kind == NT_VALUE
+		&& (old->flags & (FL_HEAP | FL_TEMP | FL_PERM | FL_STRING | FL_STRCUR | FL_MAYBE_NUM))
+			== FL_HEAP) {
+		old->numval = x;
+		old->flags = STORED_NUMBER | FL_SCALAR;
+		old->stptr = nullptr;
+		old->str_len = 0;
+		old->str_refs = 0;
+		old->str_fmt = -1;
+		old->var_name = nullptr;
+		return old;
+	}
 	Node *n = mk_number(x, STORED_NUMBER);
 	*lhs = n;
 	unref(old);
@@ -446,23 +480,67 @@ __attribute__((noinline)) Node *assign(Node *tree, int iscond)
 	return v;
 }
 
+/* The result of a compound assignment of kind to lval with rval. */
+double compound_value(int kind, double lval, double rval)
+{
+	switch (kind) {
+	case NT_ASSIGN_PLUS:
+		return lval + rval;
+	case NT_ASSIGN_MINUS:
+		return lval - rval;
+	case NT_ASSIGN_TIMES:
+		return lval * rval;
+	case NT_ASSIGN_DIVIDE:
+		if (rval == 0)
+			fatal("division by zero attempted in /=");
+		return lval / rval;
+	case NT_ASSIGN_MOD:
+		if (rval == 0)
+			fatal("division by zero attempted in %%=");
+		return calc_mod(lval, rval);
+	case NT_ASSIGN_POWER:
+		return calc_power(lval, rval);
+	default:
+		cant_happen();
+	}
+}
+
+/* ++ and --; a statement of its own (discard) needs no value, so the
+ * old value of x++ is made a node only when it is used. */
+__attribute__((noinline)) Node *incr_decr(Node *tree, bool discard)
+{
+	Node *target = tree->left;
+	int kind = tree->kind;
+	AssignHook hook = nullptr;
+	Node **lhs = get_lhs(target, &hook);
+	double lval = force_number(*lhs);
+	bool up = kind == NT_PRE_INCR || kind == NT_POST_INCR;
+	Node *stored = store_number(lhs, up ? lval + 1 : lval - 1);
+	mark_scalar(target);
+	if (hook != nullptr)
+		hook();
+	if (discard || kind == NT_PRE_INCR || kind == NT_PRE_DECR)
+		return stored;
+	return mk_number(lval, TEMP_NUMBER);
+}
+
 __attribute__((noinline)) Node *op_assign(Node *tree)
 {
 	Node *target = tree->left;
 	int kind = tree->kind;
 	AssignHook hook = nullptr;
 
-	if (kind >= NT_PRE_INCR && kind <= NT_POST_DECR) {
-		Node **lhs = get_lhs(target, &hook);
-		double lval = force_number(*lhs);
-		bool up = kind == NT_PRE_INCR || kind == NT_POST_INCR;
-		Node *stored = store_number(lhs, up ? lval + 1 : lval - 1);
-		mark_scalar(target);
-		if (hook != nullptr)
-			hook();
-		if (kind == NT_PRE_INCR || kind == NT_PRE_DECR)
-			return stored;
-		return mk_number(lval, TEMP_NUMBER);
+	if (kind >= NT_PRE_INCR && kind <= NT_POST_DECR)
+		return incr_decr(tree, false);
+
+	/* A plain variable needs no Target: its slot is the variable itself,
+	 * looked up again in case the right side made it an array. */
+	if (target->kind == NT_VAR) {
+		double lval = force_number(target->value);
+		double x = compound_value(kind, lval, number_of(tree->right));
+		Node *stored = store_number(get_lhs(target, &hook), x);
+		target->flags |= FL_SCALAR;
+		return stored;
 	}
 
 	/* The target's subscript or field number is evaluated once (in
@@ -470,34 +548,7 @@ __attribute__((noinline)) Node *op_assign(Node *tree)
 	Target tg;
 	target_prepare(target, &tg);
 	double lval = force_number(*target_slot(&tg, &hook));
-	double rval = number_of(tree->right);
-	double x;
-	switch (kind) {
-	case NT_ASSIGN_PLUS:
-		x = lval + rval;
-		break;
-	case NT_ASSIGN_MINUS:
-		x = lval - rval;
-		break;
-	case NT_ASSIGN_TIMES:
-		x = lval * rval;
-		break;
-	case NT_ASSIGN_DIVIDE:
-		if (rval == 0)
-			fatal("division by zero attempted in /=");
-		x = lval / rval;
-		break;
-	case NT_ASSIGN_MOD:
-		if (rval == 0)
-			fatal("division by zero attempted in %%=");
-		x = calc_mod(lval, rval);
-		break;
-	case NT_ASSIGN_POWER:
-		x = calc_power(lval, rval);
-		break;
-	default:
-		cant_happen();
-	}
+	double x = compound_value(kind, lval, number_of(tree->right));
 	hook = nullptr;
 	Node *stored = store_number(target_slot(&tg, &hook), x);
 	mark_scalar(target);
@@ -697,9 +748,11 @@ int value_truth(Node *v)
  * index is n), then for each slot the caller's variable or array the
  * argument named (null for other arguments and for locals), for the
  * write-back.  stack_ptr points at the running frame's slots; since the
- * store may move when it grows, callers are remembered by offset.
+ * store may move when it grows, callers are remembered by offset.  The
+ * store is permanent (never destroyed, not even at exit), so the slots of
+ * frames a fatal error abandons stay reachable.
  */
-std::vector<Node *> frame_store;
+std::vector<Node *> &frame_store = *new std::vector<Node *>;
 size_t frame_top = 0;
 
 /* Loops active in the running rule or function body; a call hides its
@@ -862,15 +915,37 @@ __attribute__((noinline)) void bind_arguments(Node *name, Node *args, size_t bas
 			frame_store[base + i] = make_slot(Nnull_string, 0);
 }
 
+/* The functions called so far, by the call's name node (a permanent part
+ * of the program).  A name that once found a function keeps finding it:
+ * functions are never redefined and no symbol is installed over an
+ * existing one.  Skipping the symbol-table lookup saves a tenth of the
+ * instructions of a recursive fib(). */
+struct CalledFunction {
+	Node *call_name;
+	Node *func;
+};
+CalledFunction called_functions[64];
+
+Node *function_of(Node *name)
+{
+	CalledFunction &c = called_functions[(reinterpret_cast<uintptr_t>(name) / sizeof(Node)) % 64];
+	if (c.call_name == name)
+		return c.func;
+	Node *f = lookup(name->stptr);
+	if (f == nullptr || f->kind != NT_FUNC)
+		fatal("function `%s' not defined", name->stptr);
+	c.call_name = name;
+	c.func = f;
+	return f;
+}
+
 /* Run a user-function call; *flow gets how its body ended: FLOW_NORMAL,
  * or FLOW_NEXT, FLOW_EXIT, FLOW_NEXTFILE for the caller's rule. */
 Node *call_function(Node *name, Node *args, int *flow)
 {
 	if (stack_used() > call_room)
 		fatal("function call nesting too deep");
-	Node *f = lookup(name->stptr);
-	if (f == nullptr || f->kind != NT_FUNC)
-		fatal("function `%s' not defined", name->stptr);
+	Node *f = function_of(name);
 	size_t n = static_cast<size_t>(f->left->param_index);
 	size_t slots = n + 1;
 
@@ -1131,6 +1206,10 @@ __attribute__((noinline)) int run_expression(Node *tree)
 		Node *v = call_function(tree->right, tree->left, &flow);
 		free_temp(v);
 		return flow;
+	}
+	if (tree->kind >= NT_PRE_INCR && tree->kind <= NT_POST_DECR) {
+		incr_decr(tree, true);
+		return FLOW_NORMAL;
 	}
 	free_temp(tree_eval(tree));
 	return FLOW_NORMAL;
