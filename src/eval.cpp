@@ -206,15 +206,19 @@ double arithmetic_value(Node *tree);
  * intermediate nodes (it halved the instructions of a numeric loop). */
 double number_of(Node *t)
 {
-	if (t != nullptr) {
-		switch (t->kind) {
-		case NT_TIMES: case NT_DIVIDE: case NT_MOD: case NT_PLUS: case NT_MINUS: case NT_POWER:
-			return arithmetic_value(t);
-		default:
-			break;
-		}
-	}
-	Node *v = tree_eval(t);
+	constexpr unsigned ARITHMETIC = 1u << NT_TIMES | 1u << NT_DIVIDE | 1u << NT_MOD
+		| 1u << NT_PLUS | 1u << NT_MINUS | 1u << NT_POWER;
+	Node *v;
+	if (t == nullptr)
+		v = Nnull_string;
+	else if (t->kind == NT_VALUE)
+		v = t;
+	else if (t->kind == NT_VAR)
+		v = t->value;
+	else if (t->kind < 32 && (ARITHMETIC >> t->kind & 1))
+		return arithmetic_value(t);
+	else
+		v = r_tree_eval(t, 0);
 	double d = force_number(v);
 	free_temp(v);
 	return d;
