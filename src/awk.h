@@ -456,6 +456,13 @@ Node **assoc_lookup(Node *symbol, Node *subs);
 int in_array(Node *symbol, Node *subs);
 void do_delete(Node *symbol, Node *tree);
 void assoc_clear(Node *symbol);
+/* split() refills an array in place when it already is a fresh split's
+ * result: assoc_split_count is m when the array holds exactly what storing
+ * subscripts 1..m in order into an empty array leaves (the same chains and
+ * table), else -1; assoc_split_trim(symbol, n) then deletes n+1..m, which
+ * leaves what storing 1..n would. */
+long assoc_split_count(Node *symbol);
+void assoc_split_trim(Node *symbol, long n);
 void assoc_scan(Node *symbol, ArrayScan *lookat);
 void assoc_next(ArrayScan *lookat);
 Node *concat_exp(Node *tree);

@@ -657,14 +657,35 @@ void set_FIELDWIDTHS(void)
 
 /* ---- split() ---- */
 
+/* Elements 1..split_kept of the array being split exist already (see
+ * do_split); their values are replaced, no element is made for them. */
+static long split_kept = 0;
+
 /* The storing callback of split(): a copy of the piece, numeric if it
- * looks numeric, under the field number. */
+ * looks numeric, under the field number.  A new element's subscript is
+ * made as the text of the number directly. */
 static void set_element(long num, char *start, long len, Node *arr)
 {
 	Node *v = make_str_node(start, static_cast<size_t>(len), 0);
 	v->flags |= FL_MAYBE_NUM;
-	Node *sub = mk_number(static_cast<double>(num), FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
-	Node **lhs = assoc_lookup(arr, sub);
+	Node **lhs;
+	if (num <= split_kept) {
+		/* A number without text is looked up by its digits, unchanged. */
+		Node key;
+		key.kind = NT_VALUE;
+		key.flags = FL_NUMCUR | FL_NUMBER;
+		key.numval = static_cast<double>(num);
+		key.stptr = nullptr;
+		key.str_len = 0;
+		key.str_refs = 0;
+		key.str_fmt = -1;
+		key.var_name = nullptr;
+		lhs = assoc_lookup(arr, &key);
+	} else {
+		char digits[24];
+		int n = snprintf(digits, sizeof digits, "%ld", num);
+		lhs = assoc_lookup(arr, tmp_string(digits, static_cast<size_t>(n)));
+	}
 	unref(*lhs);
 	*lhs = v;
 }
@@ -702,10 +723,21 @@ Node *do_split(Node *tree)
 		arr = stack_ptr[arr->param_index];
 	if (arr->kind != NT_VAR && arr->kind != NT_ARRAY)
 		fatal("second argument of split is not an array");
-	if (arr->kind == NT_ARRAY)
-		assoc_clear(arr);
-
+	/* An array that a split filled is refilled in place, which ends as
+	 * clearing and storing anew would, without remaking its elements
+	 * (a third of the instructions of split-and-count).  Only with a
+	 * separator whose evaluation cannot look at the array. */
 	Node *sep = tree->right->right->left;
+	long kept = 0;
+	if (arr->kind == NT_ARRAY) {
+		if ((sep->rx_flags & RX_FS) || sep->rx_expr->kind == NT_VALUE)
+			kept = assoc_split_count(arr);
+		if (kept <= 0) {
+			kept = 0;
+			assoc_clear(arr);
+		}
+	}
+
 	Node *sep_value = nullptr;
 	Splitter splitter;
 	Node *fs;
@@ -728,8 +760,12 @@ Node *do_split(Node *tree)
 	}
 
 	char *start = text->stptr;
+	split_kept = kept;
 	long count = splitter(SPLIT_ALL, &start, static_cast<int>(text->str_len), fs, rp, set_element,
 		arr);
+	split_kept = 0;
+	if (kept > count)
+		assoc_split_trim(arr, count);
 
 	if (sep_value != nullptr && (sep_value->flags & FL_TEMP))
 		unref(sep_value);
