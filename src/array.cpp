@@ -323,12 +323,14 @@ static long sequence_number(const Node *sub, long max)
  * so that result is recognised by its count, its table size, subscripts
  * that are the integers up to m, and chains in decreasing order.  Elements
  * are distinct, so m of them in range are exactly 1..m. */
-long assoc_split_count(Node *symbol)
+static_assert(ASSOC_SPLIT_MAX == table_sizes[0] * (AVG_CHAIN_MAX + 1) - 1, "the first table holds this many");
+
+long assoc_split_count(Node *symbol, Node **elements)
 {
 	if (!has_table(symbol) || symbol->nbuckets != table_sizes[0])
 		return -1;
 	long m = symbol->nelems;
-	if (m < 1 || m > table_sizes[0] * AVG_CHAIN_MAX)
+	if (m < 1 || m > ASSOC_SPLIT_MAX)
 		return -1;
 	for (long b = 0; b < symbol->nbuckets; b++) {
 		long prev = m + 1;
@@ -337,6 +339,7 @@ long assoc_split_count(Node *symbol)
 			if (k == 0 || k >= prev)
 				return -1;
 			prev = k;
+			elements[k] = e;
 		}
 	}
 	return m;

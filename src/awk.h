@@ -459,9 +459,11 @@ void assoc_clear(Node *symbol);
 /* split() refills an array in place when it already is a fresh split's
  * result: assoc_split_count is m when the array holds exactly what storing
  * subscripts 1..m in order into an empty array leaves (the same chains and
- * table), else -1; assoc_split_trim(symbol, n) then deletes n+1..m, which
- * leaves what storing 1..n would. */
-long assoc_split_count(Node *symbol);
+ * table), else -1, and then puts element k in elements[k] (room for
+ * ASSOC_SPLIT_MAX + 1 entries); assoc_split_trim(symbol, n) then deletes
+ * n+1..m, which leaves what storing 1..n would. */
+constexpr long ASSOC_SPLIT_MAX = 142;  /* elements the first table holds */
+long assoc_split_count(Node *symbol, Node **elements);
 void assoc_split_trim(Node *symbol, long n);
 void assoc_scan(Node *symbol, ArrayScan *lookat);
 void assoc_next(ArrayScan *lookat);

@@ -658,8 +658,10 @@ void set_FIELDWIDTHS(void)
 /* ---- split() ---- */
 
 /* Elements 1..split_kept of the array being split exist already (see
- * do_split); their values are replaced, no element is made for them. */
+ * do_split), element k in split_elements[k]; their values are replaced, no
+ * element is made for them. */
 static long split_kept = 0;
+static Node *split_elements[ASSOC_SPLIT_MAX + 1];
 
 /* The storing callback of split(): a copy of the piece, numeric if it
  * looks numeric, under the field number.  A new element's subscript is
@@ -670,17 +672,7 @@ static void set_element(long num, char *start, long len, Node *arr)
 	v->flags |= FL_MAYBE_NUM;
 	Node **lhs;
 	if (num <= split_kept) {
-		/* A number without text is looked up by its digits, unchanged. */
-		Node key;
-		key.kind = NT_VALUE;
-		key.flags = FL_NUMCUR | FL_NUMBER;
-		key.numval = static_cast<double>(num);
-		key.stptr = nullptr;
-		key.str_len = 0;
-		key.str_refs = 0;
-		key.str_fmt = -1;
-		key.var_name = nullptr;
-		lhs = assoc_lookup(arr, &key);
+		lhs = &split_elements[num]->elem_value;
 	} else {
 		char digits[24];
 		int n = snprintf(digits, sizeof digits, "%ld", num);
@@ -731,7 +723,7 @@ Node *do_split(Node *tree)
 	long kept = 0;
 	if (arr->kind == NT_ARRAY) {
 		if ((sep->rx_flags & RX_FS) || sep->rx_expr->kind == NT_VALUE)
-			kept = assoc_split_count(arr);
+			kept = assoc_split_count(arr, split_elements);
 		if (kept <= 0) {
 			kept = 0;
 			assoc_clear(arr);
