@@ -347,6 +347,12 @@ Node **field_slot(long n, AssignHook *hook)
 	return get_field(n, hook);
 }
 
+/* The slot of a field reference. */
+__attribute__((noinline)) Node **field_ref(Node *tree, AssignHook *hook)
+{
+	return field_slot(field_number(tree->left), hook);
+}
+
 /* The array an element reference works on: a parameter is replaced by its
  * slot; a variable that is still untyped is readied to become an array.  A
  * value it holds without being a scalar (a field passed as an argument, a
@@ -369,6 +375,17 @@ Node *subscript_array(Node *a, Node **dropped)
 		a->value = Nnull_string;
 	}
 	return a;
+}
+
+/* The value slot of an element reference, the element made if missing.
+ * Out of line, as is field_ref, to keep r_tree_eval's frame small. */
+__attribute__((noinline)) Node **subscript_slot(Node *tree)
+{
+	Node *subs = concat_exp(tree->right);
+	Node *dropped = nullptr;
+	Node **slot = assoc_lookup(subscript_array(tree->left, &dropped), subs);
+	unref(dropped);
+	return slot;
 }
 
 /* A variable that has been assigned can no longer become an array. */
@@ -1319,7 +1336,10 @@ Node *r_tree_eval(Node *tree, int iscond)
 		return do_getline(tree);
 	case NT_FUNC_CALL:
 		return func_call(tree->right, tree->left);
-	case NT_SUBSCRIPT: case NT_FIELD:
+	case NT_FIELD:
+		return *field_ref(tree, nullptr);
+	case NT_SUBSCRIPT:
+		return *subscript_slot(tree);
 	case NT_NF: case NT_NR: case NT_FNR: case NT_FS: case NT_RS: case NT_FIELDWIDTHS:
 	case NT_IGNORECASE: case NT_OFS: case NT_ORS: case NT_OFMT: case NT_CONVFMT:
 		return *r_get_lhs(tree, nullptr);
@@ -1370,14 +1390,9 @@ Node **r_get_lhs(Node *tree, AssignHook *hook)
 	case NT_OFS: case NT_ORS: case NT_OFMT: case NT_CONVFMT:
 		break;
 	case NT_FIELD:
-		return field_slot(field_number(tree->left), hook);
-	case NT_SUBSCRIPT: {
-		Node *subs = concat_exp(tree->right);
-		Node *dropped = nullptr;
-		Node **slot = assoc_lookup(subscript_array(tree->left, &dropped), subs);
-		unref(dropped);
-		return slot;
-	}
+		return field_ref(tree, hook);
+	case NT_SUBSCRIPT:
+		return subscript_slot(tree);
 	case NT_FUNC:
 		fatal("`%s' is a function, assignment is not allowed", tree->var_name);
 	default:
