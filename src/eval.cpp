@@ -201,6 +201,18 @@ bool is_simple(Node *t)
 
 double arithmetic_value(Node *tree);
 
+/* tree_eval, with a parameter holding a scalar also read in line (the
+ * operands of the function bodies' arithmetic and comparisons). */
+inline Node *operand_value(Node *t)
+{
+	if (t != nullptr && t->kind == NT_PARAM) {
+		Node *slot = param_slot(t);
+		if (slot != nullptr && slot->kind == NT_VAR)
+			return slot->value;
+	}
+	return tree_eval(t);
+}
+
 /* The numeric value of an expression.  Arithmetic is computed as doubles
  * all the way down, so an operand chain like i * i % 100 makes no
  * intermediate nodes (it halved the instructions of a numeric loop). */
@@ -218,7 +230,7 @@ double number_of(Node *t)
 	else if (t->kind < 32 && (ARITHMETIC >> t->kind & 1))
 		return arithmetic_value(t);
 	else
-		v = r_tree_eval(t, 0);
+		v = operand_value(t);
 	double d = force_number(v);
 	free_temp(v);
 	return d;
@@ -678,16 +690,30 @@ __attribute__((noinline)) Node *concat_chain(Node *tree)
 
 /* ---- comparisons and matching ---- */
 
+/* cmp_nodes for two distinct values that are numbers already (neither
+ * is input text still to be tested); -2 for any other pair. */
+inline int cmp_plain_numbers(const Node *l, const Node *r)
+{
+	constexpr unsigned mask = FL_NUMBER | FL_NUMCUR | FL_MAYBE_NUM;
+	if (l == r || (l->flags & mask) != (FL_NUMBER | FL_NUMCUR) || (r->flags & mask) != (FL_NUMBER | FL_NUMCUR))
+		return -2;
+	if (l->numval == r->numval)
+		return 0;
+	return l->numval < r->numval ? -1 : 1;  /* a NaN compares as greater */
+}
+
 __attribute__((noinline)) int compare_truth(Node *tree)
 {
-	Node *l = tree_eval(tree->left);
+	Node *l = operand_value(tree->left);
 	Held own;
 	if (l->flags & FL_TEMP)
 		own.n = l;
 	else if (!is_simple(tree->right))
 		own.n = l = dupnode(l);
-	Node *r = tree_eval(tree->right);
-	int d = cmp_nodes(l, r);
+	Node *r = operand_value(tree->right);
+	int d = cmp_plain_numbers(l, r);
+	if (d == -2)
+		d = cmp_nodes(l, r);
 	free_temp(r);
 	switch (tree->kind) {
 	case NT_EQUAL:

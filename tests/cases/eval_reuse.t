@@ -29,3 +29,10 @@ $ 'function g(a) { return a + 1 } function h(a) { return g(a) * 2 } BEGIN { x = 
 $ 'BEGIN { x += (x[1] = 2) }'
 ! tern: cmd. line:1: fatal: attempt to use array `x' in a scalar context
 ? 2
+
+=== comparisons of numbers, a NaN, input text and parameters
+$ 'function f(a, b) { return (a < b) (a == b) (a > b) } { x = $1 + 0; y = $1 + 0; print (x == x), (x == y), (x < 1), (x > 1), ($1 == $1), ($1 < $2), f($1, $2), f($1 + 0, $2 + 0), f(2, 10), f("2", "10") }'
+< +nan 10 abc
+< 2 10 0x
+> 1 0 0 1 1 0 001 001 100 001
+> 1 1 0 1 1 1 100 100 100 001
