@@ -454,10 +454,20 @@ Node **target_slot(Target *tg, AssignHook *hook)
 	return get_lhs(tg->tree, hook);
 }
 
+/* store_number's slow path: a new node takes the old one's place. */
+__attribute__((noinline)) Node *replace_by_number(Node **lhs, double x)
+{
+	Node *old = *lhs;
+	Node *n = mk_number(x, STORED_NUMBER);
+	*lhs = n;
+	unref(old);
+	return n;
+}
+
 /* Replace the value in a slot by a new stored number.  A plain number
  * node that the slot alone holds (no text, so no other holder can share
  * it) is rewritten in place: s += x and i++ then allocate nothing. */
-Node *store_number(Node **lhs, double x)
+inline Node *store_number(Node **lhs, double x)
 {
 	Node *old = *lhs;
 	if (old->kind == NT_VALUE
@@ -472,10 +482,7 @@ Node *store_number(Node **lhs, double x)
 		old->var_name = nullptr;
 		return old;
 	}
-	Node *n = mk_number(x, STORED_NUMBER);
-	*lhs = n;
-	unref(old);
-	return n;
+	return replace_by_number(lhs, x);
 }
 
 /* ---- assignment ---- */
