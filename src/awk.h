@@ -431,6 +431,8 @@ Node *r_tree_eval(Node *tree, int iscond);
 Node **r_get_lhs(Node *tree, AssignHook *hook);
 int eval_condition(Node *tree);
 int cmp_nodes(Node *t1, Node *t2);
+/* Call the user function named by name, a permanent node (the call's name
+ * in the program: calls remember the function by it). */
 Node *func_call(Node *name, Node *arg_list);
 
 void set_IGNORECASE(void);

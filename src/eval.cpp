@@ -338,6 +338,16 @@ void refresh_counter(Node *var, long count)
 
 /* ---- fields and elements ---- */
 
+/* The value of NF, read often in loop conditions; out of line to keep
+ * r_tree_eval's frame small. */
+__attribute__((noinline)) Node *nf_value(Node *nf)
+{
+	if (NF == -1)
+		get_field(WHOLE_RECORD, nullptr);
+	refresh_counter(nf, NF);
+	return nf->value;
+}
+
 long field_number(Node *expr)
 {
 	double d = number_of(expr);
@@ -1373,7 +1383,9 @@ Node *r_tree_eval(Node *tree, int iscond)
 		return *field_ref(tree, nullptr);
 	case NT_SUBSCRIPT:
 		return *subscript_slot(tree);
-	case NT_NF: case NT_NR: case NT_FNR: case NT_FS: case NT_RS: case NT_FIELDWIDTHS:
+	case NT_NF:
+		return nf_value(tree);
+	case NT_NR: case NT_FNR: case NT_FS: case NT_RS: case NT_FIELDWIDTHS:
 	case NT_IGNORECASE: case NT_OFS: case NT_ORS: case NT_OFMT: case NT_CONVFMT:
 		return *r_get_lhs(tree, nullptr);
 	case NT_NEGATE:
