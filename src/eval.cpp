@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 Node **stack_ptr = nullptr;
@@ -497,11 +498,83 @@ inline Node *store_number(Node **lhs, double x)
 
 /* ---- assignment ---- */
 
+/*
+ * `v = v x y ...` for a plain variable whose string no one else holds:
+ * the other operands are appended to v's own buffer, so building a string
+ * piece by piece costs the length of the pieces, not of v each time.  The
+ * buffer grows geometrically (its usable size is asked of the allocator).
+ * Returns null, having evaluated nothing, when the shortcut does not apply:
+ * v shared, permanent or not a current string, or an operand that could
+ * assign or run user code.
+ */
+Node *append_in_place(Node *target, Node *chain)
+{
+	Node *v = target->value;
+	if ((v->flags & (FL_HEAP | FL_STRCUR | FL_PERM | FL_TEMP)) != (FL_HEAP | FL_STRCUR)
+	    || v->kind != NT_VALUE || v->str_refs != 1 || (v->str_fmt != -1 && v->str_fmt != CONVFMTidx))
+		return nullptr;
+	int n = 0;
+	Node *t = chain;
+	for (; t->kind == NT_CONCAT; t = t->left) {
+		if (!is_simple(t->right))
+			return nullptr;
+		n++;
+	}
+	if (t != target)
+		return nullptr;
+
+	constexpr int LOCAL = 8;
+	Node *pieces_local[LOCAL];
+	std::vector<Node *> pieces_more;
+	Node **pieces = pieces_local;
+	if (n > LOCAL) {
+		pieces_more.resize(static_cast<size_t>(n));
+		pieces = pieces_more.data();
+	}
+	size_t old_len = v->str_len;
+	size_t total = old_len;
+	int i = n;
+	for (t = chain; t->kind == NT_CONCAT; t = t->left) {
+		Node *p = force_string(tree_eval(t->right));
+		pieces[--i] = p;
+		total += p->str_len;
+	}
+	char *buf = v->stptr;
+	if (malloc_usable_size(buf) < total + 1) {
+		size_t want = total + 1 > 2 * old_len ? total + 1 : 2 * old_len;
+		buf = static_cast<char *>(realloc(buf, want));
+		if (buf == nullptr)
+			nomem("tree_eval", "str");
+		v->stptr = buf;
+	}
+	char *out = buf + old_len;
+	for (i = 0; i < n; i++) {
+		Node *p = pieces[i];
+		/* v itself may be a piece (v = v v): its text is the first old_len bytes */
+		const char *src = p == v ? buf : p->stptr;
+		size_t len = p == v ? old_len : p->str_len;
+		memcpy(out, src, len);
+		out += len;
+		free_temp(p);
+	}
+	*out = '\0';
+	v->str_len = total;
+	v->str_fmt = -1;
+	v->flags = FL_HEAP | FL_STRING | FL_STRCUR | FL_SCALAR;
+	target->flags |= FL_SCALAR;
+	return v;
+}
+
 __attribute__((noinline)) Node *assign(Node *tree, int iscond)
 {
 	if (iscond && do_lint)
 		warning("assignment used in conditional context");
 	Node *target = tree->left;
+	if (target->kind == NT_VAR && tree->right->kind == NT_CONCAT) {
+		Node *appended = append_in_place(target, tree->right);
+		if (appended != nullptr)
+			return appended;
+	}
 	Node *val = tree_eval(tree->right);
 	if (target->kind == NT_VAR) {
 		Node **lhs = &target->value;

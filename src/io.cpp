@@ -346,10 +346,7 @@ static void keep_record(const IoBuffer *iop)
 	uintptr_t hi = reinterpret_cast<uintptr_t>(storage_end(iop)) + 2;
 	if (rec->stptr == nullptr || text < lo || text >= hi)
 		return;
-	Node *copy = make_str_node(rec->stptr, rec->str_len, 0);
-	unref(rec);
-	fields_arr[0] = copy;
-	reset_record();
+	relocate_record();
 }
 
 /* Release iop (an internal buffer is rewound instead).  Returns 1 when

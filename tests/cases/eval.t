@@ -233,3 +233,16 @@ $ '/b/,/d/ { print } /x/,/x/ { print "one:" $0 }'
 $ 'BEGIN { for (i = 0; i < 20; i++) a[i]; for (k in a) { delete a; n++ } for (k in a) m++; print n, m + 0; b[1]; b[2]; for (k in b) { b[k "x"]; p++ } for (k in b) q++; print p, q }'
 > 20 0
 > 2 4
+
+=== a variable extended by concatenation keeps what other holders saw
+$ 'function f(a, b) { return a "|" b } BEGIN { s = "a"; s = s "b"; print s, (s = s "x"); y = s (s = s "y"); print y; print (s == (s = s "z")); t = s; s = s s; print t, s; n = 5; n = n n; print n + 1; print f(s, s = s "u") }'
+> ab abx
+> abxabxy
+> 0
+> abxyz abxyzabxyz
+> 56
+> abxyzabxyz|abxyzabxyzu
+
+=== a string built piece by piece
+$ 'BEGIN { for (i = 0; i < 200000; i++) s = s (i % 10); n = split(s, parts, "9"); print n, parts[1], parts[n] }'
+> 20001 012345678 

@@ -226,3 +226,9 @@ $ 'function f() { c++; return ",+" } BEGIN { n = split("a,,b", x, f()); print n,
 $ 'BEGIN { CONVFMT = "%.2f"; $0 = 3.14159; print $1; CONVFMT = "%.4f"; print $0 "", $1 }'
 > 3.14
 > 3.14 3.14
+
+=== END sees the last record split by the FS it was read with
+$ '{ FS = ":" } END { print $1; print NF }'
+< a:b c
+> a:b
+> 2
