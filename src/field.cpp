@@ -149,8 +149,10 @@ void set_record(char *buf, int cnt, int freshrec)
 {
 	NF = -1;
 	for (long i = 1; i <= parse_high_water; i++) {
-		unref(fields_arr[i]);
-		fields_arr[i] = nodes[i];
+		if (fields_arr[i] != nodes[i]) {  /* a permanent record needs no unref */
+			unref(fields_arr[i]);
+			fields_arr[i] = nodes[i];
+		}
 	}
 	parse_high_water = 0;
 	if (resave_fs) {
