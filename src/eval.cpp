@@ -217,10 +217,16 @@ inline Node *operand_value(Node *t)
 /* The numeric value of an expression.  Arithmetic is computed as doubles
  * all the way down, so an operand chain like i * i % 100 makes no
  * intermediate nodes (it halved the instructions of a numeric loop). */
-double number_of(Node *t)
+/* The binary arithmetic kinds, computed by arithmetic_value. */
+inline bool is_arithmetic(const Node *t)
 {
 	constexpr unsigned ARITHMETIC = 1u << NT_TIMES | 1u << NT_DIVIDE | 1u << NT_MOD
 		| 1u << NT_PLUS | 1u << NT_MINUS | 1u << NT_POWER;
+	return t->kind < 32 && (ARITHMETIC >> t->kind & 1);
+}
+
+double number_of(Node *t)
+{
 	Node *v;
 	if (t == nullptr)
 		v = Nnull_string;
@@ -228,7 +234,7 @@ double number_of(Node *t)
 		v = t;
 	else if (t->kind == NT_VAR)
 		v = t->value;
-	else if (t->kind < 32 && (ARITHMETIC >> t->kind & 1))
+	else if (is_arithmetic(t))
 		return arithmetic_value(t);
 	else
 		v = operand_value(t);
@@ -1034,6 +1040,9 @@ __attribute__((noinline)) void bind_arguments(Node *name, Node *args, size_t bas
 		Node *slot;
 		if (origin->kind == NT_ARRAY) {
 			slot = origin;
+		} else if (is_arithmetic(origin)) {
+			/* f(n - 1): the number goes into the slot without a temporary */
+			slot = make_slot(mk_number(arithmetic_value(origin), STORED_NUMBER), FL_SCALAR);
 		} else {
 			Node *v = tree_eval(origin);
 			if (v == Nnull_string)
@@ -1445,7 +1454,7 @@ Node *r_tree_eval(Node *tree, int iscond)
 	case NT_MATCH: case NT_NO_MATCH: case NT_REGEX:
 		return mk_number(boolean_value(tree), TEMP_NUMBER);
 	case NT_COND_EXPR:
-		return tree_eval(eval_condition(tree->left) ? tree->right->left : tree->right->right);
+		return operand_value(eval_condition(tree->left) ? tree->right->left : tree->right->right);
 	case NT_BUILTIN:
 		return tree->builtin(tree->left);
 	case NT_GETLINE:
