@@ -172,7 +172,7 @@ inline Node *param_slot(Node *param)
  * one is secured with dupnode; before simple ones it stays borrowed, which
  * keeps `$1 == "x"` or `print $1 $2` free of allocation.
  */
-bool is_simple_leaf(Node *t)
+inline bool is_simple_leaf(Node *t)
 {
 	switch (t->kind) {
 	case NT_VALUE: case NT_VAR: case NT_PARAM:
@@ -182,10 +182,8 @@ bool is_simple_leaf(Node *t)
 	}
 }
 
-bool is_simple(Node *t)
+bool is_simple_reference(Node *t)
 {
-	if (t == nullptr || is_simple_leaf(t))
-		return true;
 	if (t->kind == NT_FIELD)
 		return t->left->kind == NT_VALUE && (t->left->flags & FL_NUMCUR) && t->left->numval >= 1;
 	if (t->kind == NT_SUBSCRIPT) {
@@ -198,6 +196,11 @@ bool is_simple(Node *t)
 		return true;
 	}
 	return false;
+}
+
+inline bool is_simple(Node *t)
+{
+	return t == nullptr || is_simple_leaf(t) || is_simple_reference(t);
 }
 
 double arithmetic_value(Node *tree);
