@@ -248,6 +248,25 @@ double number_of(Node *t)
 
 /* ---- arithmetic ---- */
 
+/* number_of for an operand, with a constant, variable or scalar parameter
+ * that already has its number read in line (none is ever a temporary). */
+inline double operand_number(Node *t)
+{
+	Node *v = nullptr;
+	if (t->kind == NT_VALUE) {
+		v = t;
+	} else if (t->kind == NT_VAR) {
+		v = t->value;
+	} else if (t->kind == NT_PARAM) {
+		Node *slot = param_slot(t);
+		if (slot != nullptr && slot->kind == NT_VAR)
+			v = slot->value;
+	}
+	if (v != nullptr && (v->flags & FL_NUMCUR))
+		return v->numval;
+	return number_of(t);
+}
+
 /* Integer exponents from 0 to 2147483647 multiply, which keeps integer
  * bases exact; beyond 1024 squaring keeps huge exponents from taking
  * seconds (their results over- or underflow anyway). */
@@ -286,8 +305,8 @@ __attribute__((noinline)) double arithmetic_value(Node *tree)
 {
 	if (stack_used() > expr_room)
 		fatal("expression nesting too deep");
-	double l = number_of(tree->left);
-	double r = number_of(tree->right);
+	double l = operand_number(tree->left);
+	double r = operand_number(tree->right);
 	double x;
 	switch (tree->kind) {
 	case NT_TIMES:
