@@ -182,8 +182,20 @@ inline bool is_simple_leaf(Node *t)
 	}
 }
 
+/* The binary arithmetic kinds, computed by arithmetic_value. */
+inline bool is_arithmetic(const Node *t)
+{
+	constexpr unsigned ARITHMETIC = 1u << NT_TIMES | 1u << NT_DIVIDE | 1u << NT_MOD
+		| 1u << NT_PLUS | 1u << NT_MINUS | 1u << NT_POWER;
+	return t->kind < 32 && (ARITHMETIC >> t->kind & 1);
+}
+
+/* Arithmetic on two leaves (i % 10) only reads them, so it is simple too;
+ * deeper arithmetic is not looked into. */
 bool is_simple_reference(Node *t)
 {
+	if (is_arithmetic(t))
+		return is_simple_leaf(t->left) && is_simple_leaf(t->right);
 	if (t->kind == NT_FIELD)
 		return t->left->kind == NT_VALUE && (t->left->flags & FL_NUMCUR) && t->left->numval >= 1;
 	if (t->kind == NT_SUBSCRIPT) {
@@ -220,14 +232,6 @@ inline Node *operand_value(Node *t)
 /* The numeric value of an expression.  Arithmetic is computed as doubles
  * all the way down, so an operand chain like i * i % 100 makes no
  * intermediate nodes (it halved the instructions of a numeric loop). */
-/* The binary arithmetic kinds, computed by arithmetic_value. */
-inline bool is_arithmetic(const Node *t)
-{
-	constexpr unsigned ARITHMETIC = 1u << NT_TIMES | 1u << NT_DIVIDE | 1u << NT_MOD
-		| 1u << NT_PLUS | 1u << NT_MINUS | 1u << NT_POWER;
-	return t->kind < 32 && (ARITHMETIC >> t->kind & 1);
-}
-
 double number_of(Node *t)
 {
 	Node *v;
