@@ -318,12 +318,14 @@ static long sequence_number(const Node *sub, long max)
 	return k;
 }
 
+static_assert(ASSOC_SPLIT_MAX == table_sizes[0] * (AVG_CHAIN_MAX + 1) - 1,
+	"the first table holds this many");
+
 /* Storing 1..m into an empty array puts each element at the head of its
  * chain and keeps the first table while m stays within its growth limit,
  * so that result is recognised by its count, its table size, subscripts
  * that are the integers up to m, and chains in decreasing order.  Elements
  * are distinct, so m of them in range are exactly 1..m. */
-static_assert(ASSOC_SPLIT_MAX == table_sizes[0] * (AVG_CHAIN_MAX + 1) - 1, "the first table holds this many");
 
 long assoc_split_count(Node *symbol, Node **elements)
 {

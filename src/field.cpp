@@ -719,7 +719,7 @@ Node *do_split(Node *tree)
 		fatal("second argument of split is not an array");
 	/* An array that a split filled is refilled in place, which ends as
 	 * clearing and storing anew would, without remaking its elements
-	 * (a third of the instructions of split-and-count).  Only with a
+	 * (half the instructions of split-and-count).  Only with a
 	 * separator whose evaluation cannot look at the array. */
 	Node *sep = tree->right->right->left;
 	long kept = 0;
