@@ -1380,8 +1380,17 @@ __attribute__((noinline)) int run_expression(Node *tree)
 		free_temp(v);
 		return flow;
 	}
+	/* Assignments, the usual statements, skip r_tree_eval's dispatch. */
 	if (tree->kind >= NT_PRE_INCR && tree->kind <= NT_POST_DECR) {
 		incr_decr(tree, true);
+		return FLOW_NORMAL;
+	}
+	if (tree->kind >= NT_ASSIGN_TIMES && tree->kind <= NT_ASSIGN_POWER) {
+		free_temp(op_assign(tree));
+		return FLOW_NORMAL;
+	}
+	if (tree->kind == NT_ASSIGN) {
+		free_temp(assign(tree, 0));
 		return FLOW_NORMAL;
 	}
 	free_temp(tree_eval(tree));
@@ -1572,6 +1581,8 @@ int eval_condition(Node *tree)
 			tree->range_active = 0;
 		return 1;
 	}
+	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL)
+		return compare_truth(tree);  /* the usual loop condition, without a second dispatch */
 	int b = boolean_value(tree);
 	if (b >= 0)
 		return b;
