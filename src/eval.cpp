@@ -1156,6 +1156,10 @@ Node *call_function(Node *name, Node *args, int *flow)
 		unref(r);
 		return Nnull_string;
 	}
+	if (!(r->flags & (FL_PERM | FL_STRCUR))) {  /* a number: nothing to share */
+		r->flags |= FL_TEMP;
+		return r;
+	}
 	return result_temp(r);
 }
 
