@@ -10,6 +10,7 @@
  */
 #include "awk.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -114,7 +115,7 @@ inline ptrdiff_t stack_used(void)
 /* ---- locations and small helpers ---- */
 
 /* Kinds whose src_line/src_file are a program position (the tree variant). */
-inline bool has_location(int kind)
+constexpr bool kind_has_location(int kind)
 {
 	switch (kind) {
 	case NT_VAR: case NT_VALUE: case NT_PARAM: case NT_REGEX: case NT_ARRAY:
@@ -123,6 +124,19 @@ inline bool has_location(int kind)
 	default:
 		return kind < NT_NF;
 	}
+}
+
+/* kind_has_location by table: every statement asks it. */
+constexpr std::array<bool, NT_CONVFMT + 1> location_kinds = [] {
+	std::array<bool, NT_CONVFMT + 1> t{};
+	for (int k = 0; k <= NT_CONVFMT; k++)
+		t[static_cast<size_t>(k)] = kind_has_location(k);
+	return t;
+}();
+
+inline bool has_location(int kind)
+{
+	return static_cast<unsigned>(kind) <= NT_CONVFMT && location_kinds[static_cast<size_t>(kind)];
 }
 
 inline void set_location(Node *tree)
