@@ -239,7 +239,10 @@ int in_array(Node *symbol, Node *subs)
 	if (!has_table(symbol))
 		return 0;
 	Node *sub = concat_exp(subs);
-	Node *e = assoc_find(symbol, text_of(sub), bucket_of(text_of(sub), symbol->nbuckets));
+	/* The subscript may call a function that empties the array. */
+	Node *e = has_table(symbol)
+		? assoc_find(symbol, text_of(sub), bucket_of(text_of(sub), symbol->nbuckets))
+		: nullptr;
 	if (sub->flags & FL_TEMP)
 		unref(sub);
 	return e != nullptr;
@@ -266,6 +269,11 @@ void do_delete(Node *symbol, Node *tree)
 	if (symbol->buckets == nullptr)
 		return;
 	Node *sub = concat_exp(tree);
+	if (symbol->buckets == nullptr) {  /* the subscript emptied the array */
+		if (sub->flags & FL_TEMP)
+			unref(sub);
+		return;
+	}
 	Node **link = &symbol->buckets[bucket_of(text_of(sub), symbol->nbuckets)];
 	while (*link != nullptr) {
 		const Node *s = (*link)->elem_sub;

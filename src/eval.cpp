@@ -933,8 +933,8 @@ int value_truth(Node *v)
  * argument named (null for other arguments and for locals), for the
  * write-back.  stack_ptr points at the running frame's slots; since the
  * store may move when it grows, callers are remembered by offset.  The
- * store is permanent (never destroyed, not even at exit), so the slots of
- * frames a fatal error abandons stay reachable.
+ * store is permanent, never destroyed, so that the frames stay reachable
+ * when a fatal error ends the run in the middle of calls.
  */
 std::vector<Node *> &frame_store = *new std::vector<Node *>;
 size_t frame_top = 0;

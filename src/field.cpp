@@ -702,14 +702,27 @@ static Regexp *current_regexp(Node *sep, Node *value)
 	return rp;
 }
 
+/* Whether evaluating the separator of split() may run code of the
+ * program (a function call, an assignment), which could replace the text
+ * being split. */
+static bool sep_may_run_code(const Node *sep)
+{
+	if (sep->rx_flags & (RX_FS | RX_CONST))
+		return false;
+	int k = sep->rx_expr->kind;
+	return k != NT_VALUE && k != NT_VAR && k != NT_PARAM;
+}
+
 /* split(s, a [, sep]): the parser makes the third argument a regex node,
  * flagged RX_FS when it stands for FS. */
 Node *do_split(Node *tree)
 {
 	Node *src = force_string(tree_eval(tree->left));
-	/* Hold on to the text: clearing the array may release it (split(a[1], a)).
-	 * Values outside the store (fields, the empty string) stay put. */
-	bool held = (src->flags & (FL_TEMP | FL_HEAP)) != 0;
+	Node *sep = tree->right->right->left;
+	/* Hold on to the text: clearing the array may release it (split(a[1], a)),
+	 * and so may the separator expression ($0 assigned in a function).
+	 * Otherwise a field or the empty string stays put. */
+	bool held = (src->flags & (FL_TEMP | FL_HEAP)) != 0 || sep_may_run_code(sep);
 	Node *text = held ? dupnode(src) : src;
 
 	Node *arr = tree->right->left;
@@ -721,7 +734,6 @@ Node *do_split(Node *tree)
 	 * clearing and storing anew would, without remaking its elements
 	 * (half the instructions of split-and-count).  Only with a
 	 * separator whose evaluation cannot look at the array. */
-	Node *sep = tree->right->right->left;
 	long kept = 0;
 	if (arr->kind == NT_ARRAY) {
 		if ((sep->rx_flags & RX_FS) || sep->rx_expr->kind == NT_VALUE)

@@ -333,7 +333,9 @@ int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errc
 
 /* The current $0 may point into iop's storage: give it storage of its own
  * first.  Pending field changes are folded into $0 before that, while the
- * fields they were split from are still readable. */
+ * fields they were split from are still readable.  The fields move with
+ * the text rather than being split again, which would follow an FS
+ * assigned since the record was read. */
 static void keep_record(const IoBuffer *iop)
 {
 	if (iop->buf == nullptr || fields_arr == nullptr)
@@ -408,10 +410,15 @@ IoBuffer *iop_open(const char *name, const char *mode)
 
 /* ---- the RS hook ---- */
 
+/* The separator depends only on the text of RS, so texts are compared
+ * byte for byte: RS 1 and the input text 01 are equal numbers but
+ * different separators, and "XY" is another text than "xy" also while
+ * IGNORECASE is on. */
 void set_RS(void)
 {
-	Node *cur = RS_node->value;
-	if (save_rs != nullptr && cmp_nodes(save_rs, cur) == 0)
+	Node *cur = force_string(RS_node->value);
+	if (save_rs != nullptr && save_rs->str_len == cur->str_len &&
+		memcmp(save_rs->stptr, cur->stptr, cur->str_len) == 0)
 		return;
 	unref(save_rs);
 	save_rs = dupnode(cur);

@@ -218,6 +218,12 @@ $ 'BEGIN { OFS = "," } { $2 = "x" } END { print; print NF, $2 }'
 > a,x,c
 > 3,x
 
+=== the last record keeps the fields of the FS it was read with
+$ '{ FS = ":" } END { print NF, $2; $0 = $0; print NF, $2 }'
+< a:b c d
+> 3 c
+> 2 b c d
+
 === a separator expression of split is evaluated once
 $ 'function f() { c++; return ",+" } BEGIN { n = split("a,,b", x, f()); print n, x[2], c }'
 > 2 b 1
@@ -232,3 +238,7 @@ $ '{ FS = ":" } END { print $1; print NF }'
 < a:b c
 > a:b
 > 2
+
+=== split keeps its text when the separator expression replaces $0
+$ 'function f() { $0 = "zzzzzzzzzzzzzz"; return ":" } BEGIN { $0 = "aaaa:bbbbbbbb cc"; n = split($1, arr, f()); print n, arr[1], arr[2], $0 }'
+> 2 aaaa bbbbbbbb zzzzzzzzzzzzzz

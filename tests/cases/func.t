@@ -85,3 +85,8 @@ $ 'function d(n) { return n == 0 ? 0 : 1 + d(n - 1) } BEGIN { print d(40000) }'
 $ 'function d(n) { return 1 + d(n + 1) } BEGIN { d(1) }'
 ! tern: cmd. line:1: fatal: function call nesting too deep
 ? 2
+
+=== runaway recursion from a condition ends with a message and nothing lost
+$ 'function g(n) { g(n + 1) } BEGIN { if (g(1)) x = 1 }'
+! tern: cmd. line:1: fatal: function call nesting too deep
+? 2

@@ -72,6 +72,13 @@ $ '{ print ARGIND, $0 }' v=1 a a
 > 2 A
 > 3 A
 
+=== ARGIND is never set in traditional mode
+file a
+| A
+$ --traditional '{ print ARGIND, $0 } END { print ARGIND }' v=1 a
+> 0 A
+> 0
+
 === a missing file is fatal after the earlier files were read
 file a
 | A
@@ -97,15 +104,17 @@ $ 'FNR == 2 { nextfile } { print FILENAME, FNR, NR, $0 }' a b
 > a 1 1 a1
 > b 1 3 b1
 
-=== nextfile inside a function
+=== nextfile inside a function, as a statement and inside an expression
 file a
 | a1
 | a2
 file b
 | b1
-$ 'function skip() { nextfile } { print $0 } FNR == 1 { skip() }' a b
+| b2
+$ 'function skip(loc) { loc[1]; nextfile } { print $0 } FNR == 1 { if (FILENAME == "a") skip(); else x = skip() "y"; print "no" } END { print NR, FNR, x }' a b
 > a1
 > b1
+> 2 1 
 
 === assigning NR and FNR: counting goes on from the value
 $ 'NR == 2 { NR = 10; FNR = 0 } { print NR, FNR, $0 }'

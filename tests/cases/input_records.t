@@ -99,3 +99,12 @@ $ 'BEGIN { IGNORECASE = 1; RS = "x+"; IGNORECASE = 0 } { print $0 }'
 > 1
 > 2
 > 3
+
+# ---- former bugs ----
+
+=== RS texts that are equal numbers are different separators
+$ -v r=01 'BEGIN { RS = 1; RS = r } { print "[" $0 "]" }'
+< a1b01c
+> [a1b]
+> [c
+> ]

@@ -44,9 +44,9 @@ $ 'BEGIN { s = "a\nb"; print (s ~ /^b/), (s ~ /a$/), (s ~ /^a/), (s ~ /b$/), (s 
 $ 'BEGIN { print ("x ab" ~ /\yab/), ("xab" ~ /\yab/), ("ab" ~ /b\y/) }'
 > 1 0 1
 
-=== braces are ordinary without --re-interval
-$ 'BEGIN { print ("aa" ~ /a{2}/), ("a{2}" ~ /a{2}/) }'
-> 0 1
+=== braces are ordinary without --re-interval; classes are recognised
+$ 'BEGIN { print ("aa" ~ /a{2}/), ("a{2}" ~ /a{2}/), ("5" ~ /[[:digit:]]/), ("d]" ~ /[[:digit:]]/) }'
+> 0 1 1 0
 
 === --posix: intervals and classes; \y is the letter y, as in traditional mode
 $ --posix 'BEGIN { print ("aa" ~ /^a{2}$/), ("xy" ~ /x\y/), ("x" ~ /x\y/), ("5" ~ /[[:digit:]]/) }'
@@ -57,8 +57,8 @@ $ --posix 'BEGIN { print ("b" ~ /a\052/), ("\0" ~ /^.$/) }'
 > 1 0
 
 === --traditional: escapes of operators stand for themselves
-$ --traditional 'BEGIN { print ("b" ~ /a\052/), ("xa*" ~ /a\052/), ("y" ~ /\y/), ("*a" ~ /^*a/) }'
-> 0 1 1 1
+$ --traditional 'BEGIN { print ("b" ~ /a\052/), ("xa*" ~ /a\052/), ("y" ~ /\y/), ("*a" ~ /^*a/), ("a" ~ /*a/), ("*a" ~ /*a/) }'
+> 0 1 1 1 0 1
 
 === --traditional: no character classes, \8 is the digit
 $ --traditional 'BEGIN { print ("5" ~ /[[:digit:]]/), ("d]" ~ /[[:digit:]]/), ("a8" ~ /(a)\8/) }'
@@ -77,8 +77,8 @@ $ --traditional 'BEGIN { print ("\n" ~ /^.$/), ("\0" ~ /^.$/) }'
 > 1 0
 
 === an unmatched ) and a leading * are ordinary
-$ 'BEGIN { print ("a)" ~ /a)/), ("a" ~ /^*a/) }'
-> 1 1
+$ 'BEGIN { print ("a)" ~ /a)/), ("a" ~ /^*a/), ("a" ~ /*a/), ("b" ~ /*a/) }'
+> 1 1 1 0
 
 === IGNORECASE folds ASCII and Latin-1 letters
 $ 'BEGIN { IGNORECASE = 1; print ("ABC" ~ /abc/), ("abc" ~ "B"), ("\311" ~ /\351/), ("\327" ~ /\367/) }'
