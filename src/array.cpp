@@ -308,6 +308,70 @@ void assoc_clear(Node *symbol)
 	drop_table(symbol);
 }
 
+/* The value of a subscript that is the text of an integer from 1 to max
+ * as an integer subscript gets it (no sign, no leading zero), else 0. */
+static long sequence_number(const Node *sub, long max)
+{
+	if (sub->str_len == 0 || sub->str_len > 18 || sub->stptr[0] == '0')
+		return 0;
+	long k = 0;
+	for (size_t i = 0; i < sub->str_len; i++) {
+		char c = sub->stptr[i];
+		if (c < '0' || c > '9')
+			return 0;
+		k = k * 10 + (c - '0');
+		if (k > max)
+			return 0;
+	}
+	return k;
+}
+
+static_assert(ASSOC_SPLIT_MAX == table_sizes[0] * (AVG_CHAIN_MAX + 1) - 1,
+	"the first table holds this many");
+
+/* Storing 1..m into an empty array puts each element at the head of its
+ * chain and keeps the first table while m stays within its growth limit,
+ * so that result is recognised by its count, its table size, subscripts
+ * that are the integers up to m, and chains in decreasing order.  Elements
+ * are distinct, so m of them in range are exactly 1..m. */
+
+long assoc_split_count(Node *symbol, Node **elements)
+{
+	if (!has_table(symbol) || symbol->nbuckets != table_sizes[0])
+		return -1;
+	long m = symbol->nelems;
+	if (m < 1 || m > ASSOC_SPLIT_MAX)
+		return -1;
+	for (long b = 0; b < symbol->nbuckets; b++) {
+		long prev = m + 1;
+		for (Node *e = symbol->buckets[b]; e != nullptr; e = e->elem_next) {
+			long k = sequence_number(e->elem_sub, m);
+			if (k == 0 || k >= prev)
+				return -1;
+			prev = k;
+			elements[k] = e;
+		}
+	}
+	return m;
+}
+
+/* The elements above n head their chains, in decreasing order. */
+void assoc_split_trim(Node *symbol, long n)
+{
+	if (n <= 0) {
+		assoc_clear(symbol);
+		return;
+	}
+	for (long b = 0; b < symbol->nbuckets; b++) {
+		Node *e;
+		while ((e = symbol->buckets[b]) != nullptr && sequence_number(e->elem_sub, LONG_MAX) > n) {
+			symbol->buckets[b] = e->elem_next;
+			free_element(e);
+			symbol->nelems--;
+		}
+	}
+}
+
 /* Iteration visits buckets in increasing order and each chain from its
  * head.  The state points at the next element of the current chain, so the
  * caller must not let an element be released between two steps unless it

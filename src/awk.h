@@ -431,6 +431,8 @@ Node *r_tree_eval(Node *tree, int iscond);
 Node **r_get_lhs(Node *tree, AssignHook *hook);
 int eval_condition(Node *tree);
 int cmp_nodes(Node *t1, Node *t2);
+/* Call the user function named by name, a permanent node (the call's name
+ * in the program: calls remember the function by it). */
 Node *func_call(Node *name, Node *arg_list);
 
 void set_IGNORECASE(void);
@@ -456,6 +458,15 @@ Node **assoc_lookup(Node *symbol, Node *subs);
 int in_array(Node *symbol, Node *subs);
 void do_delete(Node *symbol, Node *tree);
 void assoc_clear(Node *symbol);
+/* split() refills an array in place when it already is a fresh split's
+ * result: assoc_split_count is m when the array holds exactly what storing
+ * subscripts 1..m in order into an empty array leaves (the same chains and
+ * table), else -1, and then puts element k in elements[k] (room for
+ * ASSOC_SPLIT_MAX + 1 entries); assoc_split_trim(symbol, n) then deletes
+ * n+1..m, which leaves what storing 1..n would. */
+constexpr long ASSOC_SPLIT_MAX = 142;  /* elements the first table holds */
+long assoc_split_count(Node *symbol, Node **elements);
+void assoc_split_trim(Node *symbol, long n);
 void assoc_scan(Node *symbol, ArrayScan *lookat);
 void assoc_next(ArrayScan *lookat);
 Node *concat_exp(Node *tree);

@@ -578,8 +578,14 @@ static void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const 
 	const char *name, bool nobuf, bool flush)
 {
 	errno = 0;
-	if (fwrite(ptr, size, count, fp) != count)
+	/* The process writes from one thread, so the stream needs no locking;
+	 * a single byte (ORS, OFS) goes by putc, about a tenth of fwrite. */
+	if (size * count == 1) {
+		if (putc_unlocked(*static_cast<const unsigned char *>(ptr), fp) == EOF)
+			goto wrerror;
+	} else if (fwrite_unlocked(ptr, size, count, fp) != count) {
 		goto wrerror;
+	}
 	if (flush && ((fp == stdout && output_is_tty) || nobuf)) {
 		fflush(fp);
 		if (ferror(fp))

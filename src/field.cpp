@@ -149,8 +149,10 @@ void set_record(char *buf, int cnt, int freshrec)
 {
 	NF = -1;
 	for (long i = 1; i <= parse_high_water; i++) {
-		unref(fields_arr[i]);
-		fields_arr[i] = nodes[i];
+		if (fields_arr[i] != nodes[i]) {  /* a permanent record needs no unref */
+			unref(fields_arr[i]);
+			fields_arr[i] = nodes[i];
+		}
 	}
 	parse_high_water = 0;
 	if (resave_fs) {
@@ -662,14 +664,27 @@ void set_FIELDWIDTHS(void)
 
 /* ---- split() ---- */
 
+/* Elements 1..split_kept of the array being split exist already (see
+ * do_split), element k in split_elements[k]; their values are replaced, no
+ * element is made for them. */
+static long split_kept = 0;
+static Node *split_elements[ASSOC_SPLIT_MAX + 1];
+
 /* The storing callback of split(): a copy of the piece, numeric if it
- * looks numeric, under the field number. */
+ * looks numeric, under the field number.  A new element's subscript is
+ * made as the text of the number directly. */
 static void set_element(long num, char *start, long len, Node *arr)
 {
 	Node *v = make_str_node(start, static_cast<size_t>(len), 0);
 	v->flags |= FL_MAYBE_NUM;
-	Node *sub = mk_number(static_cast<double>(num), FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
-	Node **lhs = assoc_lookup(arr, sub);
+	Node **lhs;
+	if (num <= split_kept) {
+		lhs = &split_elements[num]->elem_value;
+	} else {
+		char digits[24];
+		int n = snprintf(digits, sizeof digits, "%ld", num);
+		lhs = assoc_lookup(arr, tmp_string(digits, static_cast<size_t>(n)));
+	}
 	unref(*lhs);
 	*lhs = v;
 }
@@ -720,8 +735,19 @@ Node *do_split(Node *tree)
 		arr = stack_ptr[arr->param_index];
 	if (arr->kind != NT_VAR && arr->kind != NT_ARRAY)
 		fatal("second argument of split is not an array");
-	if (arr->kind == NT_ARRAY)
-		assoc_clear(arr);
+	/* An array that a split filled is refilled in place, which ends as
+	 * clearing and storing anew would, without remaking its elements
+	 * (half the instructions of split-and-count).  Only with a
+	 * separator whose evaluation cannot look at the array. */
+	long kept = 0;
+	if (arr->kind == NT_ARRAY) {
+		if ((sep->rx_flags & RX_FS) || sep->rx_expr->kind == NT_VALUE)
+			kept = assoc_split_count(arr, split_elements);
+		if (kept <= 0) {
+			kept = 0;
+			assoc_clear(arr);
+		}
+	}
 
 	Node *sep_value = nullptr;
 	Splitter splitter;
@@ -745,8 +771,12 @@ Node *do_split(Node *tree)
 	}
 
 	char *start = text->stptr;
+	split_kept = kept;
 	long count = splitter(SPLIT_ALL, &start, static_cast<int>(text->str_len), fs, rp, set_element,
 		arr);
+	split_kept = 0;
+	if (kept > count)
+		assoc_split_trim(arr, count);
 
 	if (sep_value != nullptr && (sep_value->flags & FL_TEMP))
 		unref(sep_value);

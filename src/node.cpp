@@ -228,6 +228,32 @@ static inline bool is_letter(int c)
 	return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+/* Text that is an optional sign and 1 to 15 digits, then only white
+ * space, is an integer below 2^53, which a double holds exactly: it is
+ * converted here, giving what strtod gives (-0 included) at a tenth of its
+ * cost.  False, with n untouched, for any other text. */
+static bool plain_integer(Node *n, const char *cp, const char *cpend, unsigned short on_success)
+{
+	const char *p = cp;
+	bool negative = false;
+	if (*p == '+' || *p == '-')
+		negative = *p++ == '-';
+	const char *digits = p;
+	long value = 0;
+	while (p < cpend && *p >= '0' && *p <= '9' && p - digits < 16)
+		value = value * 10 + (*p++ - '0');
+	if (p == digits || p - digits > 15)
+		return false;
+	while (p < cpend && is_numspace(static_cast<unsigned char>(*p)))
+		p++;
+	if (p != cpend)
+		return false;
+	errno = 0;  /* as after a successful strtod */
+	n->numval = negative ? -static_cast<double>(value) : static_cast<double>(value);
+	n->flags |= on_success;
+	return true;
+}
+
 /*
  * Give n its numeric form: the value of the longest numeric prefix of its
  * text (0 when there is none), cached with FL_NUMCUR.  Input text
@@ -262,6 +288,8 @@ double r_force_number(Node *n)
 		}
 		return n->numval;
 	}
+	if (plain_integer(n, cp, cpend, on_success))
+		return n->numval;
 
 	/* strtod needs a terminator at the end of the text; a field is a view
 	 * of its record, so one is lent for the call and the byte restored.
