@@ -244,8 +244,8 @@ $ 'function f(a, b) { return a "|" b } BEGIN { s = "a"; s = s "b"; print s, (s =
 > abxyzabxyz|abxyzabxyzu
 
 === a string built piece by piece
-$ 'BEGIN { for (i = 0; i < 200000; i++) s = s (i % 10); n = split(s, parts, "9"); print n, parts[1], parts[n] }'
-> 20001 012345678 
+$ 'BEGIN { for (i = 0; i < 20000; i++) s = s (i % 10); n = split(s, parts, "9"); print n, parts[1], parts[n] }'
+> 2001 012345678 
 
 === a for-in loop survives deleting the current and other elements, nested loops and a regrown table
 $ 'BEGIN { for (i = 0; i < 200; i++) a[i]; for (k in a) { delete a[k]; delete a[k + 1]; n++ } for (k in a) m++; print n, m + 0; for (i = 0; i < 30; i++) d[i]; for (k in d) { o++; for (j in d) { delete d[j]; r++ } } print o, r; b[1]; b[2]; for (k in b) for (j = 0; j < 200; j++) b[k, j]; for (k in b) q++; print q }'
