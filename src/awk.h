@@ -360,6 +360,20 @@ inline Node *getnode(void)
 	return n;
 }
 
+/* Make r a pure number value (no text) with the given flags plus
+ * FL_SCALAR; whatever r held before is overwritten, not released. */
+inline void set_number(Node *r, double x, unsigned flags)
+{
+	r->kind = NT_VALUE;
+	r->numval = x;
+	r->flags = static_cast<unsigned short>(flags | FL_SCALAR);
+	r->stptr = nullptr;
+	r->str_len = 0;
+	r->str_refs = 0;
+	r->str_fmt = -1;
+	r->var_name = nullptr;
+}
+
 /* Put a node back on the free list; owns nothing afterwards. */
 inline void freenode(Node *n)
 {

@@ -75,9 +75,9 @@ void ob_fill(OutBuf &ob, char c, size_t n)
 /* Which number the next digits or '*' fill. */
 enum class Cur { width, prec, none };
 
-/* The state of one conversion specification, reset at each '%'.  Width
- * and precision are 32-bit values kept in a wider type so that the
- * adjustments below cannot overflow. */
+/* The state of one conversion (a '%' with its flags, width, precision
+ * and letter), reset at each '%'.  Width and precision are 32-bit values
+ * kept in a wider type so that the adjustments below cannot overflow. */
 struct Spec {
 	long fw = 0;
 	long prec = 0;
@@ -353,8 +353,8 @@ constexpr LengthModifier length_modifiers[] = {
 	{'L', "`L' is meaningless in awk formats; ignored", "'L' is not permitted in POSIX awk formats"},
 };
 
-/* false when the letter repeats in one specification, which makes it
- * invalid */
+/* false when the letter repeats within one conversion, which makes the
+ * conversion invalid */
 bool length_modifier(bool *seen, int which)
 {
 	static bool warned[3];
@@ -376,7 +376,7 @@ bool length_modifier(bool *seen, int which)
  * Format the arguments of the expression list carg by fmt (fmt_len bytes,
  * NUL bytes included) and return a new FL_TEMP string.  Arguments are
  * evaluated as conversions need them and released when done; too few of
- * them is fatal.  An invalid or incomplete specification is copied out
+ * them is fatal.  An invalid or incomplete conversion is copied out
  * unchanged.
  */
 Node *format_tree(const char *fmt, size_t fmt_len, Node *carg)
@@ -397,7 +397,7 @@ Node *format_tree(const char *fmt, size_t fmt_len, Node *carg)
 		pend = i;
 		i++;
 		Spec s;
-		bool done = false;  /* the specification completed or was abandoned */
+		bool done = false;  /* the conversion completed or was abandoned */
 		while (!done) {
 			if (i >= fmt_len)
 				goto end_of_format;

@@ -531,13 +531,7 @@ inline Node *store_number(Node **lhs, double x)
 	if (old->kind == NT_VALUE
 		&& (old->flags & (FL_HEAP | FL_TEMP | FL_PERM | FL_STRING | FL_STRCUR | FL_MAYBE_NUM))
 			== FL_HEAP) {
-		old->numval = x;
-		old->flags = STORED_NUMBER | FL_SCALAR;
-		old->stptr = nullptr;
-		old->str_len = 0;
-		old->str_refs = 0;
-		old->str_fmt = -1;
-		old->var_name = nullptr;
+		set_number(old, x, STORED_NUMBER);
 		return old;
 	}
 	return replace_by_number(lhs, x);

@@ -26,14 +26,7 @@ Node *more_nodes(void)
 Node *mk_number(double x, unsigned flags)
 {
 	Node *r = getnode();
-	r->kind = NT_VALUE;
-	r->numval = x;
-	r->flags = static_cast<unsigned short>(flags | FL_SCALAR);
-	r->stptr = nullptr;
-	r->str_len = 0;
-	r->str_refs = 0;
-	r->str_fmt = -1;
-	r->var_name = nullptr;
+	set_number(r, x, flags);
 	return r;
 }
 
