@@ -1,10 +1,12 @@
 # A thin front for CMake.  `make` builds build/tern; `make test` builds the
-# release and the sanitizer variants and runs every test against both.
+# release, the sanitizer and the clang variants and runs every test against
+# each, so that the code depends on no one compiler's choices.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
+CLANGXX ?= clang++
 
-.PHONY: all tern example test test-release test-asan deps clean
+.PHONY: all tern example test test-release test-asan test-clang deps clean
 
 all: tern
 
@@ -16,6 +18,9 @@ build/Makefile: CMakeLists.txt | deps
 
 build-asan/Makefile: CMakeLists.txt | deps
 	$(CMAKE) -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTERN_SANITIZE=ON
+
+build-clang/Makefile: CMakeLists.txt | deps
+	CXX=$(CLANGXX) $(CMAKE) -S . -B build-clang -DCMAKE_BUILD_TYPE=Release
 
 tern: build/Makefile
 	$(CMAKE) --build build -j $(JOBS)
@@ -32,7 +37,11 @@ test-asan: build-asan/Makefile
 	cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
 
-test: test-release test-asan
+test-clang: build-clang/Makefile
+	$(CMAKE) --build build-clang -j $(JOBS)
+	cd build-clang && ctest --output-on-failure -j $(JOBS)
+
+test: test-release test-asan test-clang
 
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-clang

@@ -320,6 +320,24 @@ void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* "%s: %s: can't allocate memory (%s)" with strerror(errno); exits 2 */
 [[noreturn]] void nomem(const char *routine, const char *what);
+/* The one allocation funnel: every heap block of the program that is not a
+ * std::vector comes from these.  They never return null; running out of
+ * memory is fatal through nomem, naming the calling routine and the thing
+ * allocated. */
+inline void *xmalloc(size_t size, const char *routine, const char *what)
+{
+	void *p = malloc(size != 0 ? size : 1);
+	if (p == nullptr)
+		nomem(routine, what);
+	return p;
+}
+inline void *xrealloc(void *old, size_t size, const char *routine, const char *what)
+{
+	void *p = realloc(old, size != 0 ? size : 1);
+	if (p == nullptr)
+		nomem(routine, what);
+	return p;
+}
 /* The file name of a source path, for "internal error" reports: the build
  * passes full paths in __FILE__. */
 constexpr const char *src_basename(const char *path)

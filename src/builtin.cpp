@@ -705,7 +705,7 @@ Node *do_fflush(Node *tree)
 /* Built-ins whose handlers come later: the program is rejected when one
  * runs, naming the function as the program wrote it. */
 #define NOT_YET(f) \
-	Node *f(Node *) { fatal("%s() is not built yet", #f + 3); }
+	Node *f(Node *) { fatal("%s() is not built yet", &#f[3]); }
 NOT_YET(do_atan2) NOT_YET(do_cos) NOT_YET(do_exp) NOT_YET(do_gensub)
 NOT_YET(do_gsub) NOT_YET(do_index) NOT_YET(do_int) NOT_YET(do_length) NOT_YET(do_log)
 NOT_YET(do_match) NOT_YET(do_rand) NOT_YET(do_sin) NOT_YET(do_sqrt)

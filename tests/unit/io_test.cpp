@@ -294,9 +294,10 @@ TEST_F(InputBuffers, ClosingKeepsTheRecordItHolds)
 		Node *f = *get_field(i, nullptr);
 		return std::string(f->stptr, f->str_len);
 	};
-	char *rec;
+	char *rec = nullptr;
 	IoBuffer *iop = iop_alloc(open(file_with("a b c\n").c_str(), O_RDONLY), "f");
-	set_record(rec, get_a_record(&rec, iop, '\n', nullptr, nullptr), 1);
+	int len = get_a_record(&rec, iop, '\n', nullptr, nullptr);
+	set_record(rec, len, 1);
 	EXPECT_EQ(field(2), "b");
 	EXPECT_EQ(iop_close(iop), 0);
 	EXPECT_EQ(field(0), "a b c");
@@ -304,7 +305,8 @@ TEST_F(InputBuffers, ClosingKeepsTheRecordItHolds)
 
 	// A changed field is not lost: $0 is rebuilt before the buffer goes.
 	iop = iop_alloc(open(file_with("d e f\n").c_str(), O_RDONLY), "g");
-	set_record(rec, get_a_record(&rec, iop, '\n', nullptr, nullptr), 1);
+	len = get_a_record(&rec, iop, '\n', nullptr, nullptr);
+	set_record(rec, len, 1);
 	AssignHook hook = nullptr;
 	Node **lhs = get_field(1, &hook);
 	unref(*lhs);
