@@ -612,6 +612,10 @@ Node *do_atan2(Node *), *do_close(Node *), *do_cos(Node *), *do_exp(Node *),
 	*do_substr(Node *), *do_system(Node *), *do_systime(Node *), *do_tolower(Node *),
 	*do_toupper(Node *);
 
+/* A number truncated toward zero, modulo 2^32 as a signed 32-bit value
+ * (the seed of srand); NaN and the infinities give 0. */
+int32_t to_int32(double x);
+
 /* ------------------------------------------------------------------ */
 /* re: regular expressions over the platform's pattern-buffer regex   */
 

@@ -7,6 +7,7 @@
 #include "awk.h"
 
 #include <cmath>
+#include <ctime>
 #include <string>
 
 /* ---- printf engine ---- */
@@ -702,12 +703,129 @@ Node *do_fflush(Node *tree)
 	return mk_number(status, FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
 }
 
+/* ---- numeric, random, time and system built-ins ---- */
+
+namespace {
+
+constexpr unsigned NUMBER_RESULT = FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER;
+
+/* The number of the next argument, evaluated, converted and released
+ * before any later argument is evaluated: a later argument may assign to
+ * the variable whose value this one borrowed. */
+double number_arg(Node *cell)
+{
+	Node *arg = tree_eval(cell->left);
+	double x = force_number(arg);
+	release(arg);
+	return x;
+}
+
+} // namespace
+
+Node *do_exp(Node *tree)
+{
+	double d = number_arg(tree);
+	errno = 0;
+	double r = exp(d);
+	if (errno == ERANGE)
+		warning("exp argument %g is out of range", d);
+	return mk_number(r, NUMBER_RESULT);
+}
+
+/* log(0) is minus infinity without a word; a NaN is not negative. */
+Node *do_log(Node *tree)
+{
+	double d = number_arg(tree);
+	if (d < 0)
+		warning("log called with negative argument %g", d);
+	return mk_number(log(d), NUMBER_RESULT);
+}
+
+Node *do_sqrt(Node *tree)
+{
+	double d = number_arg(tree);
+	if (d < 0)
+		warning("sqrt called with negative argument %g", d);
+	return mk_number(sqrt(d), NUMBER_RESULT);
+}
+
+Node *do_sin(Node *tree) { return mk_number(sin(number_arg(tree)), NUMBER_RESULT); }
+
+Node *do_cos(Node *tree) { return mk_number(cos(number_arg(tree)), NUMBER_RESULT); }
+
+/* atan2(y, x): the first argument is the ordinate. */
+Node *do_atan2(Node *tree)
+{
+	double y = number_arg(tree);
+	double x = number_arg(tree->right);
+	return mk_number(atan2(y, x), NUMBER_RESULT);
+}
+
+namespace {
+
+/* The generator's table of rand() and srand(): 512 bytes give the largest
+ * type (63 words), installed at the first call and kept for the run. */
+alignas(uint32_t) char state[512];
+bool firstrand = true;
+/* The last seed given: an argument of srand as a 32-bit signed value, or
+ * the time of day in full (the generator takes its low 32 bits). */
+long long save_seed = 1;
+
+void install_table(void)
+{
+	tern_rand::initstate(1, state, sizeof state);
+	firstrand = false;
+}
+
+} // namespace
+
+/* A number truncated toward zero and taken modulo 2^32 as a signed 32-bit
+ * value, so that -1 and 4294967295 name the same seed; NaN and the
+ * infinities count as 0. */
+int32_t to_int32(double x)
+{
+	if (!std::isfinite(x))
+		return 0;
+	double m = fmod(trunc(x), 4294967296.0);  /* exact, in (-2^32, 2^32) */
+	if (m < 0)
+		m += 4294967296.0;
+	return static_cast<int32_t>(static_cast<uint32_t>(m));
+}
+
+/* rand(): from 0 up to but excluding 1, in steps of 2^-31.  Without srand
+ * the run draws as if seeded with 1, the same numbers on every machine. */
+Node *do_rand(Node *)
+{
+	if (firstrand) {
+		install_table();
+		tern_rand::srandom(1);
+	}
+	return mk_number(static_cast<double>(tern_rand::random()) / 2147483648.0, NUMBER_RESULT);
+}
+
+/* srand([seed]): reseeds with the seed, or with the time of day, and
+ * returns the seed it replaces (1 at the first call). */
+Node *do_srand(Node *tree)
+{
+	long long previous = save_seed;
+	if (firstrand)
+		install_table();
+	else
+		tern_rand::setstate(state);
+	if (tree == nullptr)
+		save_seed = static_cast<long long>(time(nullptr));
+	else
+		save_seed = to_int32(number_arg(tree));
+	tern_rand::srandom(static_cast<uint32_t>(save_seed));
+	return mk_number(static_cast<double>(previous), NUMBER_RESULT);
+}
+
 /* Built-ins whose handlers come later: the program is rejected when one
  * runs, naming the function as the program wrote it. */
 #define NOT_YET(f) \
 	Node *f(Node *) { fatal("%s() is not built yet", &#f[3]); }
-NOT_YET(do_atan2) NOT_YET(do_cos) NOT_YET(do_exp) NOT_YET(do_gensub)
-NOT_YET(do_gsub) NOT_YET(do_index) NOT_YET(do_int) NOT_YET(do_length) NOT_YET(do_log)
-NOT_YET(do_match) NOT_YET(do_rand) NOT_YET(do_sin) NOT_YET(do_sqrt)
-NOT_YET(do_srand) NOT_YET(do_strftime) NOT_YET(do_sub) NOT_YET(do_substr)
+NOT_YET(do_gensub)
+NOT_YET(do_gsub) NOT_YET(do_index) NOT_YET(do_int) NOT_YET(do_length)
+NOT_YET(do_match)
+NOT_YET(do_strftime) NOT_YET(do_sub) NOT_YET(do_substr)
 NOT_YET(do_system) NOT_YET(do_systime) NOT_YET(do_tolower) NOT_YET(do_toupper)
