@@ -820,6 +820,107 @@ Node *do_srand(Node *tree)
 	return mk_number(static_cast<double>(previous), NUMBER_RESULT);
 }
 
+/* systime(): seconds since the epoch, in full (past 2038 too). */
+Node *do_systime(Node *)
+{
+	return mk_number(static_cast<double>(time(nullptr)), NUMBER_RESULT);
+}
+
+namespace {
+
+constexpr char def_format[] = "%a %b %d %H:%M:%S %Z %Y";
+
+/* A heap block owned until it is adopted by a string value. */
+struct OwnedText {
+	char *p = nullptr;
+
+	OwnedText() = default;
+	~OwnedText() { free(p); }
+	OwnedText(const OwnedText &) = delete;
+	OwnedText &operator=(const OwnedText &) = delete;
+	char *release()
+	{
+		char *q = p;
+		p = nullptr;
+		return q;
+	}
+};
+
+/* A time argument as the platform's time type; false for NaN and for
+ * counts outside its range. */
+bool to_time(double x, time_t *out)
+{
+	if (std::isnan(x))
+		return false;
+	x = trunc(x);
+	if (x < -9223372036854775808.0 || x >= 9223372036854775808.0)
+		return false;
+	long long t = static_cast<long long>(x);
+	if (static_cast<long long>(static_cast<time_t>(t)) != t)
+		return false;
+	*out = static_cast<time_t>(t);
+	return true;
+}
+
+/*
+ * The text strftime gives for fmt (len bytes, no NUL) and the local time
+ * of when, as a new temporary string however long it is; the empty string
+ * for an empty format or a time localtime cannot break down.  A space is
+ * appended to the format and cut from the result, so that a text that
+ * fits is never reported as 0 bytes (which also means "did not fit"): a
+ * format that gives an empty text ("%p" in some locales) ends the growth
+ * at once.  The growth stops at a bound far beyond any real result, giving
+ * the empty string, in case the platform reports 0 for another reason.
+ */
+Node *local_time_text(const char *fmt, size_t len, time_t when)
+{
+	struct tm tm;
+	if (len == 0 || localtime_r(&when, &tm) == nullptr)
+		return tmp_string("", 0);
+	OwnedText f;
+	f.p = static_cast<char *>(xmalloc(len + 2, "do_strftime", "format"));
+	memcpy(f.p, fmt, len);
+	f.p[len] = ' ';
+	f.p[len + 1] = '\0';
+	const size_t limit = (size_t{16} << 20) + 256 * len;
+	OwnedText area;
+	size_t size = 128;
+	area.p = static_cast<char *>(xmalloc(size, "do_strftime", "buf"));
+	for (;;) {
+		size_t n = strftime(area.p, size, f.p, &tm);
+		if (n > 0) {
+			Node *r = make_str_node(area.release(), n - 1, ADOPT_BUFFER);
+			r->flags |= FL_TEMP;
+			return r;
+		}
+		if (size >= limit)
+			return tmp_string("", 0);
+		size *= 2;
+		area.p = static_cast<char *>(xrealloc(area.p, size, "do_strftime", "buf"));
+	}
+}
+
+} // namespace
+
+/* strftime([format [, time]]): the local time of the count of seconds
+ * (the current time by default) by the format (def_format by default).
+ * The format ends at its first NUL byte; a time the platform cannot break
+ * down gives the empty string. */
+Node *do_strftime(Node *tree)
+{
+	time_t when = time(nullptr);
+	if (tree == nullptr)
+		return local_time_text(def_format, sizeof def_format - 1, when);
+	/* held: evaluating the time may assign to the format's variable */
+	HeldFormat fmt(force_string(tree_eval(tree->left)));
+	size_t len = strnlen(fmt.n->stptr, fmt.n->str_len);
+	if (do_lint && len == 0)
+		warning("strftime called with empty format string");
+	if (tree->right != nullptr && !to_time(number_arg(tree->right), &when))
+		return tmp_string("", 0);
+	return local_time_text(fmt.n->stptr, len, when);
+}
+
 /* Built-ins whose handlers come later: the program is rejected when one
  * runs, naming the function as the program wrote it. */
 #define NOT_YET(f) \
@@ -827,5 +928,5 @@ Node *do_srand(Node *tree)
 NOT_YET(do_gensub)
 NOT_YET(do_gsub) NOT_YET(do_index) NOT_YET(do_int) NOT_YET(do_length)
 NOT_YET(do_match)
-NOT_YET(do_strftime) NOT_YET(do_sub) NOT_YET(do_substr)
-NOT_YET(do_system) NOT_YET(do_systime) NOT_YET(do_tolower) NOT_YET(do_toupper)
+NOT_YET(do_sub) NOT_YET(do_substr)
+NOT_YET(do_system) NOT_YET(do_tolower) NOT_YET(do_toupper)

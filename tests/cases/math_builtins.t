@@ -91,6 +91,10 @@ $ 'BEGIN { srand(4294967296 + 7); x = srand(); srand(7); print x, (rand() == 374
 $ 'BEGIN { srand(7); print rand() * 2147483648 == 374995832 }'
 > 1
 
+=== srand without an argument seeds with the time of day, returned by the next srand
+$ 'BEGIN { srand(); t = srand(); now = systime(); print (t <= now && t >= now - 5) }'
+> 1
+
 === the rand table survives srand without an argument between seeded draws
 $ 'BEGIN { srand(5); a = rand(); srand(); srand(5); print (rand() == a) }'
 > 1
