@@ -615,6 +615,8 @@ Node *do_atan2(Node *), *do_close(Node *), *do_cos(Node *), *do_exp(Node *),
 /* A number truncated toward zero, modulo 2^32 as a signed 32-bit value
  * (the seed of srand); NaN and the infinities give 0. */
 int32_t to_int32(double x);
+/* What system() returns for a status from the platform's system. */
+int system_result(int status);
 
 /* ------------------------------------------------------------------ */
 /* re: regular expressions over the platform's pattern-buffer regex   */

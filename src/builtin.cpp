@@ -10,6 +10,8 @@
 #include <ctime>
 #include <string>
 
+#include <sys/wait.h>
+
 /* ---- printf engine ---- */
 
 namespace {
@@ -921,6 +923,37 @@ Node *do_strftime(Node *tree)
 	return local_time_text(fmt.n->stptr, len, when);
 }
 
+/*
+ * The result of system() for a status from the platform's system: the
+ * exit code of a command that ended; 256 plus the signal number for one
+ * ended by a signal, so that it differs from every exit code; 255 when no
+ * command could be run.
+ */
+int system_result(int status)
+{
+	if (status == -1)
+		return 255;
+	if (WIFSIGNALED(status))
+		return 256 + WTERMSIG(status);
+	if (WIFEXITED(status))
+		return WEXITSTATUS(status);
+	return 255;
+}
+
+/* system(command): all output is flushed first, so that what the program
+ * printed comes out ahead of what the command prints.  The empty command
+ * starts no shell and gives 0. */
+Node *do_system(Node *tree)
+{
+	(void) flush_io();
+	Node *cmd = force_string(tree_eval(tree->left));
+	int result = 0;
+	if (cmd->stptr[0] != '\0')
+		result = system_result(system(cmd->stptr));
+	release(cmd);
+	return mk_number(result, NUMBER_RESULT);
+}
+
 /* Built-ins whose handlers come later: the program is rejected when one
  * runs, naming the function as the program wrote it. */
 #define NOT_YET(f) \
@@ -929,4 +962,4 @@ NOT_YET(do_gensub)
 NOT_YET(do_gsub) NOT_YET(do_index) NOT_YET(do_int) NOT_YET(do_length)
 NOT_YET(do_match)
 NOT_YET(do_sub) NOT_YET(do_substr)
-NOT_YET(do_system) NOT_YET(do_tolower) NOT_YET(do_toupper)
+NOT_YET(do_tolower) NOT_YET(do_toupper)

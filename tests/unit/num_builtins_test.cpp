@@ -1,7 +1,8 @@
-// The conversion behind srand's seed.
+// The conversions behind srand's seed and system's result.
 #include "awk.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,26 @@ TEST(NumBuiltins, SeedTruncatesTowardZeroModulo2To32)
 	};
 	for (const SeedCase &c : cases)
 		EXPECT_EQ(to_int32(c.x), c.want) << c.x;
+}
+
+struct StatusCase {
+	const char *command;
+	int want;
+};
+
+TEST(NumBuiltins, SystemResultFromRealStatuses)
+{
+	const StatusCase cases[] = {
+		{"exit 0", 0}, {"exit 3", 3}, {"exit 255", 255},
+		{"kill -KILL $$", 256 + 9}, {"kill -TERM $$", 256 + 15}, {"kill -HUP $$", 256 + 1},
+	};
+	for (const StatusCase &c : cases)
+		EXPECT_EQ(system_result(system(c.command)), c.want) << c.command;
+}
+
+TEST(NumBuiltins, SystemResultWhenNoCommandRan)
+{
+	EXPECT_EQ(system_result(-1), 255);
 }
 
 } // namespace
