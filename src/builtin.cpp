@@ -152,18 +152,15 @@ void pr_field(OutBuf &ob, const Spec &s, const char *text, size_t len)
 		ob_fill(ob, ' ', static_cast<size_t>(s.fw - L));
 }
 
-/* e, f, g, E, G, and the integer conversions of numbers out of their
- * range, through the platform's formatter.  The whole text is kept. */
-void pr_float(OutBuf &ob, Spec &s, char letter, double val)
+/* The format for the platform's formatter of one conversion: the flags of
+ * s (the sign character only when with_sign), then "*.*" and conv. */
+void c_format(char *cpbuf, const Spec &s, bool with_sign, const char *conv)
 {
-	if (!s.have_prec)
-		s.prec = 6;
-	char cpbuf[30];
 	char *p = cpbuf;
 	*p++ = '%';
 	if (s.lj)
 		*p++ = '-';
-	if (s.signchar)
+	if (with_sign && s.signchar)
 		*p++ = s.signchar;
 	if (s.alt)
 		*p++ = '#';
@@ -171,12 +168,17 @@ void pr_float(OutBuf &ob, Spec &s, char letter, double val)
 		*p++ = '0';
 	memcpy(p, "*.*", 3);
 	p += 3;
-	*p++ = letter;
-	*p = '\0';
+	strcpy(p, conv);
+}
 
+/* Append what the platform's formatter gives for cpbuf (made by c_format)
+ * with the width, precision and value; the whole text is kept. */
+template <typename T>
+void ob_format(OutBuf &ob, const char *cpbuf, long fw, long prec, T val)
+{
 	/* Widths from '*' may be INT_MIN, which the formatter cannot negate. */
-	int w = static_cast<int>(s.fw < -INT_MAX ? -INT_MAX : s.fw);
-	int pr = static_cast<int>(s.prec < -INT_MAX ? -INT_MAX : s.prec);
+	int w = static_cast<int>(fw < -INT_MAX ? -INT_MAX : fw);
+	int pr = static_cast<int>(prec < -INT_MAX ? -INT_MAX : prec);
 	size_t avail = ob.size - ob.used; /* includes the byte kept free */
 	int n = snprintf(ob.obuf + ob.used, avail, cpbuf, w, pr, val);
 	if (n < 0)
@@ -186,6 +188,36 @@ void pr_float(OutBuf &ob, Spec &s, char letter, double val)
 		snprintf(ob.obuf + ob.used, static_cast<size_t>(n) + 1, cpbuf, w, pr, val);
 	}
 	ob.used += static_cast<size_t>(n);
+}
+
+/* e, f, g, E, G, and the integer conversions of numbers out of their
+ * range, through the platform's formatter. */
+void pr_float(OutBuf &ob, Spec &s, char letter, double val)
+{
+	if (!s.have_prec)
+		s.prec = 6;
+	char cpbuf[30];
+	const char conv[2] = {letter, '\0'};
+	c_format(cpbuf, s, true, conv);
+	ob_format(ob, cpbuf, s.fw, s.prec, val);
+}
+
+/* An integer conversion in POSIX mode, as C defines it: the precision is
+ * the least number of digits (the sign is not among them, and zero with
+ * precision 0 has none), a precision makes the 0 flag ignored, and "#"
+ * puts 0x only before a value that is not zero.  The platform's formatter
+ * gives exactly that text. */
+void pr_posix_integer(OutBuf &ob, const Spec &s, char letter, double val)
+{
+	char cpbuf[30];
+	const char conv[3] = {'l', letter, '\0'};
+	bool is_signed = letter == 'd' || letter == 'i';
+	c_format(cpbuf, s, is_signed, conv);
+	long prec = s.have_prec ? s.prec : -1;  /* a negative precision is none */
+	if (is_signed)
+		ob_format(ob, cpbuf, s.fw, prec, static_cast<long>(val));
+	else
+		ob_format(ob, cpbuf, s.fw, prec, static_cast<unsigned long>(val));
 }
 
 /* %c: one byte of a number, or the first byte(s) of a string. */
@@ -320,6 +352,8 @@ void pr_conversion(OutBuf &ob, Spec &s, char letter, Node *arg)
 			tmpval = 0;
 		if (tmpval >= 9223372036854775808.0 || tmpval < -9223372036854775808.0)
 			pr_float(ob, s, 'g', tmpval);
+		else if (do_posix)
+			pr_posix_integer(ob, s, letter, tmpval);
 		else
 			pr_signed(ob, s, tmpval);
 		return;
@@ -334,6 +368,8 @@ void pr_conversion(OutBuf &ob, Spec &s, char letter, Node *arg)
 			tmpval = 0;
 		if (tmpval < 0 || tmpval >= 18446744073709551616.0)
 			pr_float(ob, s, 'g', tmpval);
+		else if (do_posix)
+			pr_posix_integer(ob, s, letter, tmpval);
 		else
 			pr_unsigned(ob, s, letter, tmpval);
 		return;
