@@ -653,21 +653,11 @@ static size_t ofmt_len(void)
 	return strlen(OFMT);
 }
 
-/*
- * The text print writes for v, as a value whose string is current: v
- * itself, or a new temporary when v (then released) goes through OFMT.
- * A number uses CONVFMT with its integer rule when OFMT is the same
- * format, else OFMT for every number.  A value made as a string (a field
- * that looks numeric, the empty value of an unset variable) keeps its own
- * text: what print writes must not depend on whether the value was used
- * as a number before.
- */
-static Node *print_text(Node *v)
+/* The text of the number v by fmt (fmt_len bytes), a new temporary; v
+ * (then released) is kept out of format_tree's hands: a format without a
+ * conversion would leave a temporary untaken. */
+static Node *format_number(const char *fmt, size_t fmt_len, Node *v)
 {
-	if (!(v->flags & FL_NUMBER) || (v->flags & FL_STRING) || OFMTidx == CONVFMTidx)
-		return force_string(v);
-	/* v is kept out of format_tree's hands: an OFMT without a conversion
-	 * would leave a temporary untaken. */
 	unsigned short temp = v->flags & FL_TEMP;
 	v->flags &= ~FL_TEMP;
 	Node cell;
@@ -675,10 +665,33 @@ static Node *print_text(Node *v)
 	cell.flags = 0;
 	cell.left = v;
 	cell.right = nullptr;
-	Node *r = format_tree(OFMT, ofmt_len(), &cell);
+	Node *r = format_tree(fmt, fmt_len, &cell);
 	v->flags |= temp;
 	release(v);
 	return r;
+}
+
+/*
+ * The text print writes for v, as a value whose string is current: v
+ * itself, or a new temporary when v (then released) goes through a format.
+ * A number uses CONVFMT with its integer rule when OFMT is the same
+ * format, else OFMT for every number; in POSIX mode a number equal to an
+ * integer is always written as by "%d", and only other numbers use OFMT.
+ * A value made as a string (a field that looks numeric, the empty value
+ * of an unset variable) keeps its own text: what print writes must not
+ * depend on whether the value was used as a number before.
+ */
+static Node *print_text(Node *v)
+{
+	if (!(v->flags & FL_NUMBER) || (v->flags & FL_STRING) || OFMTidx == CONVFMTidx)
+		return force_string(v);
+	if (do_posix && std::isfinite(v->numval) && trunc(v->numval) == v->numval) {
+		/* integers of the 64-bit range convert to their digits by any format */
+		if (fabs(v->numval) < 9223372036854775808.0)
+			return force_string(v);
+		return format_number("%d", 2, v);
+	}
+	return format_number(OFMT, ofmt_len(), v);
 }
 
 void do_print(Node *tree)
