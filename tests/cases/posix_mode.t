@@ -123,3 +123,96 @@ $ --posix 'BEGIN { printf "[%5.3s][%.2c][%05s][%c][%.3f][%5.1e]\n", "abcdef", "x
 env POSIXLY_CORRECT=1
 $ 'BEGIN { printf "[%5.3s][%.2c][%05s][%c][%.3f][%5.1e]\n", "abcdef", "xyz", "ab", 65, 3.14159, 12345 }'
 > [  abc][xy][000ab][A][3.142][1.2e+04]
+
+=== newlines inside a record with the default FS: default mode
+$ 'BEGIN { RS = ";" } { print NF ":" $1 ":" $NF }'
+< a
+< b;c
+> 1:a
+> b:a
+> b
+> 1:c
+> :c
+>
+
+=== newlines inside a record with the default FS: --posix
+$ --posix 'BEGIN { RS = ";" } { print NF ":" $1 ":" $NF }'
+< a
+< b;c
+> 2:a:b
+> 1:c:c
+
+=== newlines inside a record with the default FS: POSIXLY_CORRECT
+env POSIXLY_CORRECT=1
+$ 'BEGIN { RS = ";" } { print NF ":" $1 ":" $NF }'
+< a
+< b;c
+> 2:a:b
+> 1:c:c
+
+=== split with the default and with a single-space separator: default mode
+$ 'BEGIN { n = split("a\nb\tc  d\n", arr); print n, arr[1], arr[n]; n = split("\n x\ny \n", arr, " "); print n ":" arr[1] ":" arr[n] }'
+> 3 a
+> b d
+>
+> 3:
+> :
+>
+
+=== split with the default and with a single-space separator: --posix
+$ --posix 'BEGIN { n = split("a\nb\tc  d\n", arr); print n, arr[1], arr[n]; n = split("\n x\ny \n", arr, " "); print n ":" arr[1] ":" arr[n] }'
+> 4 a d
+> 2:x:y
+
+=== split with the default and with a single-space separator: POSIXLY_CORRECT
+env POSIXLY_CORRECT=1
+$ 'BEGIN { n = split("a\nb\tc  d\n", arr); print n, arr[1], arr[n]; n = split("\n x\ny \n", arr, " "); print n ":" arr[1] ":" arr[n] }'
+> 4 a d
+> 2:x:y
+
+=== an assigned record and its rebuilding: default mode
+$ 'BEGIN { $0 = "\n a\nb \n"; print NF; $1 = $1; print "[" $0 "]" }'
+> 3
+> [
+>  a
+> b 
+> ]
+
+=== an assigned record and its rebuilding: --posix
+$ --posix 'BEGIN { $0 = "\n a\nb \n"; print NF; $1 = $1; print "[" $0 "]" }'
+> 2
+> [a b]
+
+=== an assigned record and its rebuilding: POSIXLY_CORRECT
+env POSIXLY_CORRECT=1
+$ 'BEGIN { $0 = "\n a\nb \n"; print NF; $1 = $1; print "[" $0 "]" }'
+> 2
+> [a b]
+
+=== paragraph mode splits at newlines in both modes: default mode
+$ 'BEGIN { RS = "" } { print NF ":" $1 ":" $NF }'
+<  a b
+< c 
+< 
+< d
+> 3:a:c
+> 1:d:d
+
+=== paragraph mode splits at newlines in both modes: --posix
+$ --posix 'BEGIN { RS = "" } { print NF ":" $1 ":" $NF }'
+<  a b
+< c 
+< 
+< d
+> 3:a:c
+> 1:d:d
+
+=== paragraph mode splits at newlines in both modes: POSIXLY_CORRECT
+env POSIXLY_CORRECT=1
+$ 'BEGIN { RS = "" } { print NF ":" $1 ":" $NF }'
+<  a b
+< c 
+< 
+< d
+> 3:a:c
+> 1:d:d
