@@ -1,7 +1,9 @@
-// The conversions behind srand's seed and system's result.
-#include "awk.h"
+// The conversions behind srand's seed and system's result, and the empty
+// command of system.
+#include "support.h"
 
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -45,6 +47,43 @@ TEST(NumBuiltins, SystemResultFromRealStatuses)
 TEST(NumBuiltins, SystemResultWhenNoCommandRan)
 {
 	EXPECT_EQ(system_result(-1), 255);
+}
+
+volatile sig_atomic_t children_ended;
+
+void count_child(int) { children_ended = children_ended + 1; }
+
+// The result of system(command), called as the program calls it.
+double system_of(const char *command)
+{
+	Node *cell = getnode();
+	cell->kind = NT_EXPRESSION_LIST;
+	cell->flags = FL_HEAP;
+	cell->left = support::str(command);
+	cell->right = nullptr;
+	Node *r = do_system(cell);
+	double d = r->numval;
+	unref(r);
+	unref(cell->left);
+	freenode(cell);
+	return d;
+}
+
+// Every child that ends sends SIGCHLD, also one reaped while the signal was
+// blocked: the empty command must send none.
+TEST(NumBuiltins, EmptyCommandStartsNoProcess)
+{
+	support::ensure_null_string();
+	struct sigaction act = {}, old = {};
+	act.sa_handler = count_child;
+	sigemptyset(&act.sa_mask);
+	ASSERT_EQ(sigaction(SIGCHLD, &act, &old), 0);
+	children_ended = 0;
+	EXPECT_EQ(system_of(""), 0);
+	EXPECT_EQ(children_ended, 0);
+	EXPECT_EQ(system_of("exit 4"), 4);
+	EXPECT_EQ(children_ended, 1);  // the check above can see a child
+	sigaction(SIGCHLD, &old, nullptr);
 }
 
 } // namespace
