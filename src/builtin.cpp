@@ -702,12 +702,248 @@ Node *do_fflush(Node *tree)
 	return mk_number(status, FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
 }
 
+/* ---- string built-ins ---- */
+
+namespace {
+
+inline Node *temp_number(double x)
+{
+	return mk_number(x, FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
+}
+
+/* x truncated toward zero, without a range limit: infinities and NaN
+ * come back unchanged. */
+inline double double_to_int(double x)
+{
+	return std::trunc(x);
+}
+
+/* Whether evaluating e runs no code of the program and changes no value:
+ * constants, variables, parameters, and fields and concatenations of
+ * those.  Anything else (a call, an assignment, getline, a special
+ * variable whose read renews its value) may free or rewrite a value that
+ * a built-in received from an earlier argument. */
+bool plain_expr(const Node *e, int depth = 0)
+{
+	if (e == nullptr)
+		return true;
+	if (depth > 8)
+		return false;
+	switch (e->kind) {
+	case NT_VALUE:
+	case NT_VAR:
+	case NT_PARAM:
+		return true;
+	case NT_FIELD:
+		return plain_expr(e->left, depth + 1);
+	case NT_CONCAT:
+		return plain_expr(e->left, depth + 1) && plain_expr(e->right, depth + 1);
+	default:
+		return false;
+	}
+}
+
+/*
+ * A string value received from an evaluation, kept alive with its text
+ * unchanged while later evaluations run.  A temporary is ours already.
+ * When later code may run, a heap string is shared by count and anything
+ * else (a field's view of the record, a constant, a number's CONVFMT
+ * text, which is remade in place when CONVFMT changes) is copied; when
+ * nothing can run, the value is only borrowed.  Released on every way
+ * out, also when a user function's `next` or `exit` unwinds through a
+ * later evaluation.
+ */
+struct Held {
+	Node *n;
+	bool owned = true;
+
+	Held(Node *v, bool code_may_run) : n(v)
+	{
+		if (v->flags & FL_TEMP)
+			return;
+		if (!code_may_run)
+			owned = false;
+		else if (v->kind == NT_VALUE && v->str_fmt == -1
+			 && (v->flags & (FL_HEAP | FL_STRCUR | FL_PERM)) == (FL_HEAP | FL_STRCUR))
+			n = dupnode(v);
+		else
+			n = tmp_string(v->stptr, v->str_len);
+	}
+	~Held()
+	{
+		if (owned)
+			unref(n);
+	}
+	Held(const Held &) = delete;
+	Held &operator=(const Held &) = delete;
+};
+
+/* Whether a[0..n) and b[0..n) agree byte for byte after folding through
+ * casetable; NUL bytes are compared like any other. */
+bool fold_equal(const char *a, const char *b, size_t n)
+{
+	const unsigned char *ua = reinterpret_cast<const unsigned char *>(a);
+	const unsigned char *ub = reinterpret_cast<const unsigned char *>(b);
+	for (size_t i = 0; i < n; i++)
+		if (casetable[ua[i]] != casetable[ub[i]])
+			return false;
+	return true;
+}
+
+/* The 0-based position of the first occurrence of the n bytes of s in
+ * text[0..len), folded under IGNORECASE, or -1.  Every byte of s takes
+ * part, NUL bytes included; an empty s occurs nowhere. */
+long find_text(const char *text, size_t len, const char *s, size_t n)
+{
+	if (n == 0 || n > len)
+		return -1;
+	if (!IGNORECASE) {
+		const void *p = memmem(text, len, s, n);
+		return p == nullptr ? -1 : static_cast<const char *>(p) - text;
+	}
+	unsigned char first = casetable[static_cast<unsigned char>(s[0])];
+	for (size_t i = 0; i + n <= len; i++) {
+		if (casetable[static_cast<unsigned char>(text[i])] == first
+		    && (n == 1 || fold_equal(text + i + 1, s + 1, n - 1)))
+			return static_cast<long>(i);
+	}
+	return -1;
+}
+
+/* The copy of a string value with every byte mapped through conv where
+ * test holds, by the platform's classification. */
+Node *map_case(Node *tree, int (*test)(int), int (*conv)(int))
+{
+	Node *v = force_string(tree_eval(tree->left));
+	Node *r = tmp_string(v->stptr, v->str_len);
+	release(v);
+	unsigned char *p = reinterpret_cast<unsigned char *>(r->stptr);
+	for (size_t i = 0; i < r->str_len; i++)
+		if (test(p[i]))
+			p[i] = static_cast<unsigned char>(conv(p[i]));
+	return r;
+}
+
+/* Replace the value of RSTART or RLENGTH, which have no assignment hook. */
+void set_match_var(Node *var, double x)
+{
+	unref(var->value);
+	var->value = mk_number(x, FL_HEAP | FL_NUMCUR | FL_NUMBER);
+}
+
+} // namespace
+
+/* index(s1, s2): the 1-based position of s2 in s1, or 0. */
+Node *do_index(Node *tree)
+{
+	Held s1(force_string(tree_eval(tree->left)), !plain_expr(tree->right->left));
+	Node *s2 = force_string(tree_eval(tree->right->left));
+	long at = find_text(s1.n->stptr, s1.n->str_len, s2->stptr, s2->str_len);
+	release(s2);
+	return temp_number(static_cast<double>(at + 1));
+}
+
+/* length(s): bytes of the string form; reads a field or $0 in place. */
+Node *do_length(Node *tree)
+{
+	Node *v = force_string(tree_eval(tree->left));
+	size_t len = v->str_len;
+	release(v);
+	return temp_number(static_cast<double>(len));
+}
+
+/*
+ * substr(s, start [, length]).  Positions count from 1; a start below 1
+ * counts from the first byte and keeps the full length asked for.  Start
+ * and length are clamped as doubles, so no value (huge, infinite, NaN)
+ * wraps; NaN counts as 0.  Empty results for requests outside the string
+ * are the shared empty value.
+ */
+Node *do_substr(Node *tree)
+{
+	Node *len_expr = tree->right->right != nullptr ? tree->right->right->left : nullptr;
+	Held t(force_string(tree_eval(tree->left)),
+		!plain_expr(tree->right->left) || !plain_expr(len_expr));
+	double tlen = static_cast<double>(t.n->str_len);
+
+	Node *v = tree_eval(tree->right->left);
+	double start = double_to_int(force_number(v));
+	release(v);
+	double count = tlen;
+	if (len_expr != nullptr) {
+		v = tree_eval(len_expr);
+		count = double_to_int(force_number(v));
+		release(v);
+	}
+	if (std::isnan(start))
+		start = 0;
+	if (std::isnan(count))
+		count = 0;
+
+	double index = start - 1 < 0 ? 0 : start - 1;
+	bool past_end = index >= tlen;
+	if (past_end || count <= 0) {
+		if (do_lint && past_end)
+			warning("substr: position %d is past end of string",
+				static_cast<int>(clamp32(index + 1)));
+		if (do_lint && count <= 0)
+			warning("substr: length %d <= 0", static_cast<int>(clamp32(count)));
+		return Nnull_string;
+	}
+	if (index + count > tlen) {
+		if (do_lint && len_expr != nullptr)
+			warning("substr: length %d at position %d exceeds length of first argument",
+				static_cast<int>(clamp32(count)), static_cast<int>(clamp32(index + 1)));
+		count = tlen - index;
+	}
+	return tmp_string(t.n->stptr + static_cast<size_t>(index), static_cast<size_t>(count));
+}
+
+Node *do_tolower(Node *tree)
+{
+	return map_case(tree, isupper, tolower);
+}
+
+Node *do_toupper(Node *tree)
+{
+	return map_case(tree, islower, toupper);
+}
+
+/* match(s, re): the 1-based start of the leftmost longest match, or 0;
+ * sets RSTART and RLENGTH (0 and -1 without a match). */
+Node *do_match(Node *tree)
+{
+	Node *re = tree->right->left;
+	bool dynamic = !(re->rx_flags & RX_CONST);
+	Held s(force_string(tree_eval(tree->left)), dynamic && !plain_expr(re->rx_expr));
+	Regexp *rp = re_update(re);
+	int at = research(rp, s.n->stptr, 0, s.n->str_len, 1);
+	double rstart = 0, rlength = -1;
+	if (at >= 0) {
+		rstart = at + 1;
+		rlength = rp->regs.end[0] - rp->regs.start[0];
+	}
+	set_match_var(RSTART_node, rstart);
+	set_match_var(RLENGTH_node, rlength);
+	return temp_number(rstart);
+}
+
+/* int(x): x truncated toward zero, without a range limit. */
+Node *do_int(Node *tree)
+{
+	Node *v = tree_eval(tree->left);
+	double d = double_to_int(force_number(v));
+	release(v);
+	return temp_number(d);
+}
+
+
 /* Built-ins whose handlers come later: the program is rejected when one
  * runs, naming the function as the program wrote it. */
 #define NOT_YET(f) \
 	Node *f(Node *) { fatal("%s() is not built yet", &#f[3]); }
 NOT_YET(do_atan2) NOT_YET(do_cos) NOT_YET(do_exp) NOT_YET(do_gensub)
-NOT_YET(do_gsub) NOT_YET(do_index) NOT_YET(do_int) NOT_YET(do_length) NOT_YET(do_log)
-NOT_YET(do_match) NOT_YET(do_rand) NOT_YET(do_sin) NOT_YET(do_sqrt)
-NOT_YET(do_srand) NOT_YET(do_strftime) NOT_YET(do_sub) NOT_YET(do_substr)
-NOT_YET(do_system) NOT_YET(do_systime) NOT_YET(do_tolower) NOT_YET(do_toupper)
+NOT_YET(do_gsub) NOT_YET(do_log)
+NOT_YET(do_rand) NOT_YET(do_sin) NOT_YET(do_sqrt)
+NOT_YET(do_srand) NOT_YET(do_strftime) NOT_YET(do_sub)
+NOT_YET(do_system) NOT_YET(do_systime)
