@@ -937,13 +937,427 @@ Node *do_int(Node *tree)
 	return temp_number(d);
 }
 
+/* ---- substitution: sub, gsub, gensub ---- */
+
+namespace {
+
+/* The output text of one substitution, built in one pass into one block
+ * that then becomes the target's string.  It starts at the size of the
+ * target text plus 2 and doubles when a piece does not fit; one byte past
+ * the text is always free for the terminator. */
+struct SubOut {
+	char *buf;
+	size_t size;
+	size_t used = 0;
+
+	explicit SubOut(size_t first)
+		: buf(static_cast<char *>(xmalloc(first, "sub_common", "buf"))), size(first) {}
+	~SubOut() { free(buf); }
+	SubOut(const SubOut &) = delete;
+	SubOut &operator=(const SubOut &) = delete;
+
+	void grow(size_t n)
+	{
+		size_t want = size;
+		while (n > want - 1 - used) {
+			if (want > SIZE_MAX / 2) {
+				errno = ENOMEM;
+				nomem("sub_common", "buf");
+			}
+			want *= 2;
+		}
+		buf = static_cast<char *>(xrealloc(buf, want, "sub_common", "buf"));
+		size = want;
+	}
+	void put(const char *s, size_t n)
+	{
+		if (n > size - 1 - used)
+			grow(n);
+		memcpy(buf + used, s, n);
+		used += n;
+	}
+	/* The terminated text, for the caller to own; a block more than half
+	 * empty (most of the text deleted) is first cut to size. */
+	char *release()
+	{
+		if (size / 2 > used + 1) {
+			buf = static_cast<char *>(xrealloc(buf, used + 1, "sub_common", "buf"));
+			size = used + 1;
+		}
+		buf[used] = '\0';
+		char *p = buf;
+		buf = nullptr;
+		return p;
+	}
+};
+
+/* The replacement text with what the pass over the matches needs to know
+ * of it.  A text without '&' and backslash (the common "#" or "") is
+ * copied as it is for each match. */
+struct Replacement {
+	const char *text;
+	size_t len;
+	bool groups;    /* gensub's rules, with \0 to \9 */
+	bool verbatim;
+};
+
+Replacement make_replacement(const Node *s, bool groups)
+{
+	bool verbatim = memchr(s->stptr, '&', s->str_len) == nullptr
+		&& memchr(s->stptr, '\\', s->str_len) == nullptr;
+	return Replacement{s->stptr, s->str_len, groups, verbatim};
+}
+
+/* The replacement for a match under the rules of sub and gsub: & is the
+ * matched text, \& an ampersand, \\& a backslash and the matched text,
+ * \\\& a backslash and an ampersand; any other backslash is itself. */
+void put_sub_replacement(SubOut &out, const Replacement &r, const char *m, size_t mlen)
+{
+	const char *s = r.text;
+	const char *end = s + r.len;
+	while (s < end) {
+		size_t left = static_cast<size_t>(end - s);
+		if (*s == '&') {
+			out.put(m, mlen);
+			s++;
+		} else if (*s != '\\') {
+			out.put(s, 1);
+			s++;
+		} else if (left >= 4 && memcmp(s, "\\\\\\&", 4) == 0) {
+			out.put("\\&", 2);
+			s += 4;
+		} else if (left >= 3 && memcmp(s, "\\\\&", 3) == 0) {
+			out.put("\\", 1);
+			out.put(m, mlen);
+			s += 3;
+		} else if (left >= 2 && s[1] == '&') {
+			out.put("&", 1);
+			s += 2;
+		} else {
+			out.put(s, 1);
+			s++;
+		}
+	}
+}
+
+/* The replacement for a match under gensub's rules: & and \0 are the
+ * matched text, \1 to \9 the text of that group (nothing when the group
+ * took no part or the pattern has none), a backslash before any other
+ * byte stands for that byte, and a backslash that ends the text stands
+ * for itself. */
+void put_gensub_replacement(SubOut &out, const Replacement &r, const char *text, const Regexp *rp)
+{
+	const re_registers &regs = rp->regs;
+	const char *s = r.text;
+	const char *end = s + r.len;
+	while (s < end) {
+		if (*s == '&') {
+			out.put(text + regs.start[0], static_cast<size_t>(regs.end[0] - regs.start[0]));
+			s++;
+		} else if (*s != '\\' || s + 1 == end) {
+			out.put(s, 1);
+			s++;
+		} else if (s[1] >= '0' && s[1] <= '9') {
+			size_t g = static_cast<size_t>(s[1] - '0');
+			if (g <= rp->pat.re_nsub && g < regs.num_regs && regs.start[g] >= 0
+			    && regs.end[g] >= regs.start[g])
+				out.put(text + regs.start[g], static_cast<size_t>(regs.end[g] - regs.start[g]));
+			s += 2;
+		} else {
+			out.put(s + 1, 1);
+			s += 2;
+		}
+	}
+}
+
+/*
+ * Substitute in text[0..len), whose first match rp has just found (its
+ * registers hold it).  Matches are numbered from 1; with how_many -1
+ * every match is replaced, otherwise only match number how_many, and the
+ * search stops there.  An empty match takes the byte after it along, so
+ * the next search starts one byte further on; an empty match at the very
+ * end is never tried after an earlier match.  Returns the number of
+ * matches found.
+ */
+long substitute(Regexp *rp, const char *text, size_t len, const Replacement &r, long how_many,
+	SubOut &out)
+{
+	bool global = how_many == -1;
+	long count = 0;
+	size_t rest = 0;  /* start of the text not yet copied */
+	for (long matchno = 1;; matchno++) {
+		count++;
+		size_t ms = static_cast<size_t>(rp->regs.start[0]);
+		size_t me = static_cast<size_t>(rp->regs.end[0]);
+		out.put(text + rest, ms - rest);
+		if (!global && matchno != how_many)
+			out.put(text + ms, me - ms);
+		else if (r.verbatim)
+			out.put(r.text, r.len);
+		else if (r.groups)
+			put_gensub_replacement(out, r, text, rp);
+		else
+			put_sub_replacement(out, r, text + ms, me - ms);
+		if (ms == me && me < len) {
+			out.put(text + me, 1);
+			me++;
+		}
+		rest = me;
+		if ((!global && matchno >= how_many) || rest >= len)
+			break;
+		if (research(rp, text, static_cast<int>(rest), len - rest, 1) < 0)
+			break;
+	}
+	out.put(text + rest, len - rest);
+	return count;
+}
+
+/* The first match of rp in the string value t, or -1. */
+int first_match(Regexp *rp, const Node *t)
+{
+	int at = research(rp, t->stptr, 0, t->str_len, 1);
+	return at > static_cast<long>(t->str_len) ? -1 : at;
+}
+
+/*
+ * The regular expression of a substitution, to be found again after code
+ * of the program ran (the target's inner expressions, the replacement):
+ * that code may have used the same regex node (a recursive function) and
+ * rebuilt its Regexp, or changed IGNORECASE.  The text a dynamic pattern
+ * was built from is held, and stands in for the pattern expression when
+ * the node is brought up to date again, so the expression is evaluated
+ * once per call.
+ */
+struct Pattern {
+	Node *re;
+	Regexp *rp;
+	Node *text = nullptr;  /* held rx_text of a dynamic pattern */
+
+	Pattern(Node *regex, bool code_may_run) : re(regex), rp(re_update(regex))
+	{
+		if (code_may_run && !(re->rx_flags & RX_CONST) && re->rx_text != nullptr)
+			text = dupnode(re->rx_text);
+	}
+	~Pattern() { unref(text); }
+	Pattern(const Pattern &) = delete;
+	Pattern &operator=(const Pattern &) = delete;
+
+	Regexp *again()
+	{
+		if (text == nullptr) {
+			rp = re_update(re);
+			return rp;
+		}
+		Node *expr = re->rx_expr;
+		re->rx_expr = text;
+		rp = re_update(re);
+		re->rx_expr = expr;
+		return rp;
+	}
+};
+
+/*
+ * A target whose inner expressions (a field number, the subscripts) have
+ * been evaluated once.  Reading its value and, after a match, finding its
+ * storage both go through `tree`, so those expressions run once and both
+ * refer to the same place.  Other targets are used as they are.
+ */
+struct Target {
+	Node *tree;
+	Node copy;     /* the target node, its inner expression replaced */
+	Node key;      /* the constant that replaces it */
+	Node cell;     /* the subscript list of one constant */
+	Node *subs = nullptr;  /* owned text of the joined subscripts */
+	bool ran_code = false; /* the inner expressions may have run code */
+
+	explicit Target(Node *t) : tree(t)
+	{
+		if (t->kind == NT_FIELD) {
+			ran_code = !plain_expr(t->left);
+			Node *v = tree_eval(t->left);
+			double d = force_number(v);
+			release(v);
+			set_number(&key, d, FL_NUMCUR | FL_NUMBER);
+			copy = *t;
+			copy.left = &key;
+			tree = &copy;
+		} else if (t->kind == NT_SUBSCRIPT) {
+			if (t->right->kind != NT_EXPRESSION_LIST)
+				ran_code = !plain_expr(t->right);
+			else
+				for (Node *c = t->right; c != nullptr; c = c->right)
+					ran_code = ran_code || !plain_expr(c->left);
+			Node *v = concat_exp(t->right);
+			subs = tmp_string(v->stptr, v->str_len);
+			release(v);
+			key = *subs;
+			key.flags = FL_STRING | FL_STRCUR | FL_SCALAR;  /* borrowed text */
+			cell.kind = NT_EXPRESSION_LIST;
+			cell.flags = 0;
+			cell.left = &key;
+			cell.right = nullptr;
+			copy = *t;
+			copy.right = &cell;
+			tree = &copy;
+		}
+	}
+	~Target() { unref(subs); }
+	Target(const Target &) = delete;
+	Target &operator=(const Target &) = delete;
+};
+
+/*
+ * Make the substituted text (len bytes in buf, now owned here) the value
+ * of the target, whose value was t when it was read (hold holds it).  An
+ * unshared heap value still in the slot takes the new text in place;
+ * otherwise a new value takes the slot's place.  Either way the target is
+ * from now on a string only, not even possibly numeric input text, and its
+ * hook runs.
+ */
+void store_result(Target &target, Held &hold, char *buf, size_t len)
+{
+	AssignHook hook = nullptr;
+	Node **lhs = get_lhs(target.tree, &hook);
+	Node *t = hold.n;
+	if (*lhs == t && hold.owned && t->kind == NT_VALUE && t->str_refs == 2
+	    && (t->flags & (FL_HEAP | FL_PERM | FL_STRCUR)) == (FL_HEAP | FL_STRCUR)) {
+		free(t->stptr);
+		t->stptr = buf;
+		t->str_len = len;
+		t->str_fmt = -1;
+		t->flags = static_cast<unsigned short>((t->flags | FL_STRING)
+			& ~(FL_NUMCUR | FL_NUMBER | FL_MAYBE_NUM));
+	} else {
+		Node *v = make_str_node(buf, len, ADOPT_BUFFER);
+		unref(*lhs);
+		*lhs = v;
+	}
+	if (hook != nullptr)
+		hook();
+}
+
+/*
+ * The engine of sub and gsub: replace match number how_many (every match
+ * for -1) of the regex node in the target's text by the replacement, and
+ * store the result in the target.  The order is: the pattern, the
+ * target, the first search, then, only after a match, the replacement
+ * and the target's storage.  So a call without a match costs one search
+ * and allocates nothing, and a replacement with side effects runs only
+ * when something matched.  A constant target keeps its value; the count
+ * still reports the matches.  Returns the count as a new temporary.
+ */
+Node *sub_common(Node *tree, long how_many)
+{
+	Node *repl = tree->right->left;
+	Node *target_expr = tree->right->right->left;
+	bool repl_runs_code = !plain_expr(repl);
+
+	Pattern pat(tree->left, true);
+	Target target(target_expr);
+	Node *t = force_string(tree_eval(target.tree));
+	if (target.ran_code)
+		pat.again();
+	if (first_match(pat.rp, t) < 0) {
+		release(t);
+		return temp_number(0);
+	}
+
+	/* After a match the target's value is held: the replacement may
+	 * assign the target, and finding the storage of NF, NR or FNR renews
+	 * their value. */
+	bool storage = target.tree->kind != NT_VALUE;
+	Held ht(t, repl_runs_code || (storage && (t->flags & FL_HEAP)));
+	Held hs(force_string(tree_eval(repl)), false);
+	if (repl_runs_code && first_match(pat.again(), ht.n) < 0)
+		return temp_number(0);
+
+	SubOut out(ht.n->str_len + 2);
+	long count = substitute(pat.rp, ht.n->stptr, ht.n->str_len, make_replacement(hs.n, false),
+		how_many, out);
+	if (storage) {
+		size_t len = out.used;
+		store_result(target, ht, out.release(), len);
+	}
+	return temp_number(static_cast<double>(count));
+}
+
+/* gensub's selector: a string (a value made as one, input text included)
+ * selects every match when it starts with "g" or "G", else the first; a
+ * number above 0 selects that match (0.5 gives 0, which selects none),
+ * any other number the first.  A value made as a number counts as a
+ * number even after its text has been made. */
+long gensub_selection(Node *sel)
+{
+	if (sel->flags & FL_STRING) {
+		sel = force_string(sel);
+		return sel->str_len > 0 && (sel->stptr[0] == 'g' || sel->stptr[0] == 'G') ? -1 : 1;
+	}
+	double d = force_number(sel);
+	return d > 0 ? clamp32(d) : 1;
+}
+
+/* gensub's result when nothing was replaced: the target's text as a new
+ * temporary, the held value itself when it is one. */
+Node *unchanged_text(Held &h)
+{
+	if (h.owned && (h.n->flags & FL_TEMP)) {
+		h.owned = false;
+		return h.n;
+	}
+	return tmp_string(h.n->stptr, h.n->str_len);
+}
+
+} // namespace
+
+Node *do_sub(Node *tree)
+{
+	return sub_common(tree, 1);
+}
+
+Node *do_gsub(Node *tree)
+{
+	return sub_common(tree, -1);
+}
+
+/*
+ * gensub(re, repl, how [, target]): the target's text with match number
+ * how (every match for "g" or "G") replaced, under the rules with group
+ * references.  The target itself never changes.  Order: the selector,
+ * the target, the pattern, the first search, then the replacement.
+ */
+Node *do_gensub(Node *tree)
+{
+	Node *repl = tree->right->left;
+	Node *rest = tree->right->right;
+	Node *sel_expr = rest->left;
+	Node *target_expr = rest->right->left;
+	bool repl_runs_code = !plain_expr(repl);
+
+	Node *sel = tree_eval(sel_expr);
+	long how_many = gensub_selection(sel);
+	release(sel);
+	Held ht(force_string(tree_eval(target_expr)), true);
+	Pattern pat(tree->left, repl_runs_code);
+	if (first_match(pat.rp, ht.n) < 0)
+		return unchanged_text(ht);
+	Held hs(force_string(tree_eval(repl)), false);
+	if (repl_runs_code && first_match(pat.again(), ht.n) < 0)
+		return unchanged_text(ht);
+
+	SubOut out(ht.n->str_len + 2);
+	(void) substitute(pat.rp, ht.n->stptr, ht.n->str_len, make_replacement(hs.n, true), how_many, out);
+	size_t len = out.used;
+	Node *r = make_str_node(out.release(), len, ADOPT_BUFFER);
+	r->flags |= FL_TEMP;
+	return r;
+}
 
 /* Built-ins whose handlers come later: the program is rejected when one
  * runs, naming the function as the program wrote it. */
 #define NOT_YET(f) \
 	Node *f(Node *) { fatal("%s() is not built yet", &#f[3]); }
-NOT_YET(do_atan2) NOT_YET(do_cos) NOT_YET(do_exp) NOT_YET(do_gensub)
-NOT_YET(do_gsub) NOT_YET(do_log)
+NOT_YET(do_atan2) NOT_YET(do_cos) NOT_YET(do_exp)
+NOT_YET(do_log)
 NOT_YET(do_rand) NOT_YET(do_sin) NOT_YET(do_sqrt)
-NOT_YET(do_srand) NOT_YET(do_strftime) NOT_YET(do_sub)
+NOT_YET(do_srand) NOT_YET(do_strftime)
 NOT_YET(do_system) NOT_YET(do_systime)
