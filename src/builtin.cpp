@@ -1148,8 +1148,12 @@ struct Pattern {
 			rp = re_update(re);
 			return rp;
 		}
+		/* After a change of IGNORECASE the first update recompiles the
+		 * node's last text, which may be another call's; the second then
+		 * compares that text with ours. */
 		Node *expr = re->rx_expr;
 		re->rx_expr = text;
+		(void) re_update(re);
 		rp = re_update(re);
 		re->rx_expr = expr;
 		return rp;

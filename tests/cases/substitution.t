@@ -151,6 +151,10 @@ $ 'function g() { x = "q"; $0 = "new record"; return "R" } { x = "abca"; n = gsu
 $ 'function r(s, d,   t) { if (d > 2) return "#"; t = s; gsub(d % 2 ? "a" : "b", r(s, d + 1), t); return t } BEGIN { print r("ab", 0) }'
 > aa#b
 
+=== a recursive replacement that changes IGNORECASE: the search goes on folded
+$ 'function r(s, d,   t) { if (d > 2) { IGNORECASE = !IGNORECASE; return "#" } t = s; gsub(d % 2 ? "a" : "b", r(s, d + 1), t); return t } BEGIN { print r("aBAb", 0) }'
+> aa#A#Ba#A#bAa#A#Ba#A#b
+
 === a recursive replacement through the same constant pattern
 $ 'function r(s,   t) { if (length(s) > 3) return s; t = s; gsub(/a/, r(s "a"), t); return t } BEGIN { print r("a") }'
 > aaaaaaaaaaaaaaaaaaaaaaaa
