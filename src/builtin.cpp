@@ -1336,11 +1336,12 @@ Node *do_gensub(Node *tree)
 	Node *sel_expr = rest->left;
 	Node *target_expr = rest->right->left;
 	bool repl_runs_code = !plain_expr(repl);
+	bool pattern_runs_code = !(tree->left->rx_flags & RX_CONST) && !plain_expr(tree->left->rx_expr);
 
 	Node *sel = tree_eval(sel_expr);
 	long how_many = gensub_selection(sel);
 	release(sel);
-	Held ht(force_string(tree_eval(target_expr)), true);
+	Held ht(force_string(tree_eval(target_expr)), repl_runs_code || pattern_runs_code);
 	Pattern pat(tree->left, repl_runs_code);
 	if (first_match(pat.rp, ht.n) < 0)
 		return unchanged_text(ht);

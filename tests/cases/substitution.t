@@ -147,6 +147,12 @@ $ 'function g() { x = "q"; $0 = "new record"; return "R" } { x = "abca"; n = gsu
 > 2 RbcR
 > 2 nRw rRcord
 
+=== a gensub pattern expression that replaces the record under its target
+$ 'function p() { $0 = "zzz"; return "o" } { print gensub(p(), "0", "g", $1), $0; print gensub(/o/, "0", "g", $1) }'
+< foo bar
+> f00 zzz
+> zzz
+
 === a recursive replacement through the same call, with changing patterns
 $ 'function r(s, d,   t) { if (d > 2) return "#"; t = s; gsub(d % 2 ? "a" : "b", r(s, d + 1), t); return t } BEGIN { print r("ab", 0) }'
 > aa#b
