@@ -754,11 +754,16 @@ bool plain_expr(const Node *e, int depth = 0)
  * later evaluation.
  */
 struct Held {
-	Node *n;
-	bool owned = true;
+	Node *n = nullptr;
+	bool owned = false;
 
-	Held(Node *v, bool code_may_run) : n(v)
+	Held() = default;
+	Held(Node *v, bool code_may_run) { take(v, code_may_run); }
+	/* Hold v; the holder must be empty. */
+	void take(Node *v, bool code_may_run)
 	{
+		n = v;
+		owned = true;
 		if (v->flags & FL_TEMP)
 			return;
 		if (!code_may_run)
@@ -1171,10 +1176,12 @@ struct Target {
 	Node copy;     /* the target node, its inner expression replaced */
 	Node key;      /* the constant that replaces it */
 	Node cell;     /* the subscript list of one constant */
-	Node *subs = nullptr;  /* owned text of the joined subscripts */
+	Held subs;     /* the joined subscripts */
 	bool ran_code = false; /* the inner expressions may have run code */
 
-	explicit Target(Node *t) : tree(t)
+	/* later_code: code of the program may run before the storage is
+	 * found. */
+	Target(Node *t, bool later_code) : tree(t)
 	{
 		if (t->kind == NT_FIELD) {
 			ran_code = !plain_expr(t->left);
@@ -1191,10 +1198,8 @@ struct Target {
 			else
 				for (Node *c = t->right; c != nullptr; c = c->right)
 					ran_code = ran_code || !plain_expr(c->left);
-			Node *v = concat_exp(t->right);
-			subs = tmp_string(v->stptr, v->str_len);
-			release(v);
-			key = *subs;
+			subs.take(concat_exp(t->right), later_code);
+			key = *subs.n;
 			key.flags = FL_STRING | FL_STRCUR | FL_SCALAR;  /* borrowed text */
 			cell.kind = NT_EXPRESSION_LIST;
 			cell.flags = 0;
@@ -1205,7 +1210,6 @@ struct Target {
 			tree = &copy;
 		}
 	}
-	~Target() { unref(subs); }
 	Target(const Target &) = delete;
 	Target &operator=(const Target &) = delete;
 };
@@ -1257,7 +1261,7 @@ Node *sub_common(Node *tree, long how_many)
 	bool repl_runs_code = !plain_expr(repl);
 
 	Pattern pat(tree->left, true);
-	Target target(target_expr);
+	Target target(target_expr, repl_runs_code);
 	Node *t = force_string(tree_eval(target.tree));
 	if (target.ran_code)
 		pat.again();

@@ -153,6 +153,10 @@ $ 'function p() { $0 = "zzz"; return "o" } { print gensub(p(), "0", "g", $1), $0
 > f00 zzz
 > zzz
 
+=== a replacement that changes the subscript of the target stores into the element read
+$ 'function f() { k = "z"; return "R" } BEGIN { k = "a"; arr["a"] = "xax"; n = gsub(/a/, f(), arr[k]); print n, arr["a"], ("z" in arr) }'
+> 1 xRx 0
+
 === a recursive replacement through the same call, with changing patterns
 $ 'function r(s, d,   t) { if (d > 2) return "#"; t = s; gsub(d % 2 ? "a" : "b", r(s, d + 1), t); return t } BEGIN { print r("ab", 0) }'
 > aa#b
