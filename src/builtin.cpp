@@ -1179,9 +1179,8 @@ struct Target {
 	Held subs;     /* the joined subscripts */
 	bool ran_code = false; /* the inner expressions may have run code */
 
-	/* later_code: code of the program may run before the storage is
-	 * found. */
-	Target(Node *t, bool later_code) : tree(t)
+	/* repl: the replacement, evaluated before the storage is found. */
+	Target(Node *t, const Node *repl) : tree(t)
 	{
 		if (t->kind == NT_FIELD) {
 			ran_code = !plain_expr(t->left);
@@ -1198,7 +1197,7 @@ struct Target {
 			else
 				for (Node *c = t->right; c != nullptr; c = c->right)
 					ran_code = ran_code || !plain_expr(c->left);
-			subs.take(concat_exp(t->right), later_code);
+			subs.take(concat_exp(t->right), !plain_expr(repl));
 			key = *subs.n;
 			key.flags = FL_STRING | FL_STRCUR | FL_SCALAR;  /* borrowed text */
 			cell.kind = NT_EXPRESSION_LIST;
@@ -1258,10 +1257,9 @@ Node *sub_common(Node *tree, long how_many)
 {
 	Node *repl = tree->right->left;
 	Node *target_expr = tree->right->right->left;
-	bool repl_runs_code = !plain_expr(repl);
 
 	Pattern pat(tree->left, true);
-	Target target(target_expr, repl_runs_code);
+	Target target(target_expr, repl);
 	Node *t = force_string(tree_eval(target.tree));
 	if (target.ran_code)
 		pat.again();
@@ -1270,6 +1268,7 @@ Node *sub_common(Node *tree, long how_many)
 		return temp_number(0);
 	}
 
+	bool repl_runs_code = !plain_expr(repl);
 	/* After a match the target's value is held: the replacement may
 	 * assign the target, and finding the storage of NF, NR or FNR renews
 	 * their value. */
