@@ -1003,12 +1003,661 @@ Node *do_system(Node *tree)
 	return mk_number(result, NUMBER_RESULT);
 }
 
-/* Built-ins whose handlers come later: the program is rejected when one
- * runs, naming the function as the program wrote it. */
-#define NOT_YET(f) \
-	Node *f(Node *) { fatal("%s() is not built yet", &#f[3]); }
-NOT_YET(do_gensub)
-NOT_YET(do_gsub) NOT_YET(do_index) NOT_YET(do_int) NOT_YET(do_length)
-NOT_YET(do_match)
-NOT_YET(do_sub) NOT_YET(do_substr)
-NOT_YET(do_tolower) NOT_YET(do_toupper)
+/* ---- string built-ins ---- */
+
+namespace {
+
+inline Node *temp_number(double x)
+{
+	return mk_number(x, FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
+}
+
+/* x truncated toward zero, without a range limit: infinities and NaN
+ * come back unchanged. */
+inline double double_to_int(double x)
+{
+	return std::trunc(x);
+}
+
+/* Whether evaluating e runs no code of the program and changes no value:
+ * constants, variables, parameters, and fields and concatenations of
+ * those.  Anything else (a call, an assignment, getline, a special
+ * variable whose read renews its value) may free or rewrite a value that
+ * a built-in received from an earlier argument. */
+bool plain_expr(const Node *e, int depth = 0)
+{
+	if (e == nullptr)
+		return true;
+	if (depth > 8)
+		return false;
+	switch (e->kind) {
+	case NT_VALUE:
+	case NT_VAR:
+	case NT_PARAM:
+		return true;
+	case NT_FIELD:
+		return plain_expr(e->left, depth + 1);
+	case NT_CONCAT:
+		return plain_expr(e->left, depth + 1) && plain_expr(e->right, depth + 1);
+	default:
+		return false;
+	}
+}
+
+/*
+ * A string value received from an evaluation, kept alive with its text
+ * unchanged while later evaluations run.  A temporary is ours already.
+ * When later code may run, a heap string is shared by count and anything
+ * else (a field's view of the record, a constant, a number's CONVFMT
+ * text, which is remade in place when CONVFMT changes) is copied; when
+ * nothing can run, the value is only borrowed.  Released on every way
+ * out, also when a user function's `next` or `exit` unwinds through a
+ * later evaluation.
+ */
+struct Held {
+	Node *n = nullptr;
+	bool owned = false;
+
+	Held() = default;
+	Held(Node *v, bool code_may_run) { take(v, code_may_run); }
+	/* Hold v; the holder must be empty. */
+	void take(Node *v, bool code_may_run)
+	{
+		n = v;
+		owned = true;
+		if (v->flags & FL_TEMP)
+			return;
+		if (!code_may_run)
+			owned = false;
+		else if (v->kind == NT_VALUE && v->str_fmt == -1
+			 && (v->flags & (FL_HEAP | FL_STRCUR | FL_PERM)) == (FL_HEAP | FL_STRCUR))
+			n = dupnode(v);
+		else
+			n = tmp_string(v->stptr, v->str_len);
+	}
+	~Held()
+	{
+		if (owned)
+			unref(n);
+	}
+	Held(const Held &) = delete;
+	Held &operator=(const Held &) = delete;
+};
+
+/* Whether a[0..n) and b[0..n) agree byte for byte after folding through
+ * casetable; NUL bytes are compared like any other. */
+bool fold_equal(const char *a, const char *b, size_t n)
+{
+	const unsigned char *ua = reinterpret_cast<const unsigned char *>(a);
+	const unsigned char *ub = reinterpret_cast<const unsigned char *>(b);
+	for (size_t i = 0; i < n; i++)
+		if (casetable[ua[i]] != casetable[ub[i]])
+			return false;
+	return true;
+}
+
+/* The 0-based position of the first occurrence of the n bytes of s in
+ * text[0..len), folded under IGNORECASE, or -1.  Every byte of s takes
+ * part, NUL bytes included; an empty s occurs nowhere. */
+long find_text(const char *text, size_t len, const char *s, size_t n)
+{
+	if (n == 0 || n > len)
+		return -1;
+	if (!IGNORECASE) {
+		const void *p = memmem(text, len, s, n);
+		return p == nullptr ? -1 : static_cast<const char *>(p) - text;
+	}
+	unsigned char first = casetable[static_cast<unsigned char>(s[0])];
+	for (size_t i = 0; i + n <= len; i++) {
+		if (casetable[static_cast<unsigned char>(text[i])] == first
+		    && (n == 1 || fold_equal(text + i + 1, s + 1, n - 1)))
+			return static_cast<long>(i);
+	}
+	return -1;
+}
+
+/* The copy of a string value with every byte mapped through conv where
+ * test holds, by the platform's classification. */
+Node *map_case(Node *tree, int (*test)(int), int (*conv)(int))
+{
+	Node *v = force_string(tree_eval(tree->left));
+	Node *r = tmp_string(v->stptr, v->str_len);
+	release(v);
+	unsigned char *p = reinterpret_cast<unsigned char *>(r->stptr);
+	for (size_t i = 0; i < r->str_len; i++)
+		if (test(p[i]))
+			p[i] = static_cast<unsigned char>(conv(p[i]));
+	return r;
+}
+
+/* Replace the value of RSTART or RLENGTH, which have no assignment hook. */
+void set_match_var(Node *var, double x)
+{
+	unref(var->value);
+	var->value = mk_number(x, FL_HEAP | FL_NUMCUR | FL_NUMBER);
+}
+
+} // namespace
+
+/* index(s1, s2): the 1-based position of s2 in s1, or 0. */
+Node *do_index(Node *tree)
+{
+	Held s1(force_string(tree_eval(tree->left)), !plain_expr(tree->right->left));
+	Node *s2 = force_string(tree_eval(tree->right->left));
+	long at = find_text(s1.n->stptr, s1.n->str_len, s2->stptr, s2->str_len);
+	release(s2);
+	return temp_number(static_cast<double>(at + 1));
+}
+
+/* length(s): bytes of the string form; reads a field or $0 in place. */
+Node *do_length(Node *tree)
+{
+	Node *v = force_string(tree_eval(tree->left));
+	size_t len = v->str_len;
+	release(v);
+	return temp_number(static_cast<double>(len));
+}
+
+/*
+ * substr(s, start [, length]).  Positions count from 1; a start below 1
+ * counts from the first byte and keeps the full length asked for.  Start
+ * and length are clamped as doubles, so no value (huge, infinite, NaN)
+ * wraps; NaN counts as 0.  Empty results for requests outside the string
+ * are the shared empty value.
+ */
+Node *do_substr(Node *tree)
+{
+	Node *len_expr = tree->right->right != nullptr ? tree->right->right->left : nullptr;
+	Held t(force_string(tree_eval(tree->left)),
+		!plain_expr(tree->right->left) || !plain_expr(len_expr));
+	double tlen = static_cast<double>(t.n->str_len);
+
+	Node *v = tree_eval(tree->right->left);
+	double start = double_to_int(force_number(v));
+	release(v);
+	double count = tlen;
+	if (len_expr != nullptr) {
+		v = tree_eval(len_expr);
+		count = double_to_int(force_number(v));
+		release(v);
+	}
+	if (std::isnan(start))
+		start = 0;
+	if (std::isnan(count))
+		count = 0;
+
+	double index = start - 1 < 0 ? 0 : start - 1;
+	bool past_end = index >= tlen;
+	if (past_end || count <= 0) {
+		if (do_lint && past_end)
+			warning("substr: position %d is past end of string",
+				static_cast<int>(clamp32(index + 1)));
+		if (do_lint && count <= 0)
+			warning("substr: length %d <= 0", static_cast<int>(clamp32(count)));
+		return Nnull_string;
+	}
+	if (index + count > tlen) {
+		if (do_lint && len_expr != nullptr)
+			warning("substr: length %d at position %d exceeds length of first argument",
+				static_cast<int>(clamp32(count)), static_cast<int>(clamp32(index + 1)));
+		count = tlen - index;
+	}
+	return tmp_string(t.n->stptr + static_cast<size_t>(index), static_cast<size_t>(count));
+}
+
+Node *do_tolower(Node *tree)
+{
+	return map_case(tree, isupper, tolower);
+}
+
+Node *do_toupper(Node *tree)
+{
+	return map_case(tree, islower, toupper);
+}
+
+/* match(s, re): the 1-based start of the leftmost longest match, or 0;
+ * sets RSTART and RLENGTH (0 and -1 without a match). */
+Node *do_match(Node *tree)
+{
+	Node *re = tree->right->left;
+	bool dynamic = !(re->rx_flags & RX_CONST);
+	Held s(force_string(tree_eval(tree->left)), dynamic && !plain_expr(re->rx_expr));
+	Regexp *rp = re_update(re);
+	int at = research(rp, s.n->stptr, 0, s.n->str_len, 1);
+	double rstart = 0, rlength = -1;
+	if (at >= 0) {
+		rstart = at + 1;
+		rlength = rp->regs.end[0] - rp->regs.start[0];
+	}
+	set_match_var(RSTART_node, rstart);
+	set_match_var(RLENGTH_node, rlength);
+	return temp_number(rstart);
+}
+
+/* int(x): x truncated toward zero, without a range limit. */
+Node *do_int(Node *tree)
+{
+	Node *v = tree_eval(tree->left);
+	double d = double_to_int(force_number(v));
+	release(v);
+	return temp_number(d);
+}
+
+/* ---- substitution: sub, gsub, gensub ---- */
+
+namespace {
+
+/* The output text of one substitution, built in one pass into one block
+ * that then becomes the target's string.  It starts at the size of the
+ * target text plus 2 and doubles when a piece does not fit; one byte past
+ * the text is always free for the terminator. */
+struct SubOut {
+	char *buf;
+	size_t size;
+	size_t used = 0;
+
+	explicit SubOut(size_t first)
+		: buf(static_cast<char *>(xmalloc(first, "sub_common", "buf"))), size(first) {}
+	~SubOut() { free(buf); }
+	SubOut(const SubOut &) = delete;
+	SubOut &operator=(const SubOut &) = delete;
+
+	void grow(size_t n)
+	{
+		size_t want = size;
+		while (n > want - 1 - used) {
+			if (want > SIZE_MAX / 2) {
+				errno = ENOMEM;
+				nomem("sub_common", "buf");
+			}
+			want *= 2;
+		}
+		buf = static_cast<char *>(xrealloc(buf, want, "sub_common", "buf"));
+		size = want;
+	}
+	void put(const char *s, size_t n)
+	{
+		if (n > size - 1 - used)
+			grow(n);
+		memcpy(buf + used, s, n);
+		used += n;
+	}
+	/* The terminated text, for the caller to own; a block more than half
+	 * empty (most of the text deleted) is first cut to size. */
+	char *release()
+	{
+		if (size / 2 > used + 1) {
+			buf = static_cast<char *>(xrealloc(buf, used + 1, "sub_common", "buf"));
+			size = used + 1;
+		}
+		buf[used] = '\0';
+		char *p = buf;
+		buf = nullptr;
+		return p;
+	}
+};
+
+/* The replacement text with what the pass over the matches needs to know
+ * of it.  A text without '&' and backslash (the common "#" or "") is
+ * copied as it is for each match. */
+struct Replacement {
+	const char *text;
+	size_t len;
+	bool groups;    /* gensub's rules, with \0 to \9 */
+	bool verbatim;
+};
+
+Replacement make_replacement(const Node *s, bool groups)
+{
+	bool verbatim = memchr(s->stptr, '&', s->str_len) == nullptr
+		&& memchr(s->stptr, '\\', s->str_len) == nullptr;
+	return Replacement{s->stptr, s->str_len, groups, verbatim};
+}
+
+/* The replacement for a match under the rules of sub and gsub: & is the
+ * matched text, \& an ampersand, \\& a backslash and the matched text,
+ * \\\& a backslash and an ampersand; any other backslash is itself. */
+void put_sub_replacement(SubOut &out, const Replacement &r, const char *m, size_t mlen)
+{
+	const char *s = r.text;
+	const char *end = s + r.len;
+	while (s < end) {
+		size_t left = static_cast<size_t>(end - s);
+		if (*s == '&') {
+			out.put(m, mlen);
+			s++;
+		} else if (*s != '\\') {
+			out.put(s, 1);
+			s++;
+		} else if (left >= 4 && memcmp(s, "\\\\\\&", 4) == 0) {
+			out.put("\\&", 2);
+			s += 4;
+		} else if (left >= 3 && memcmp(s, "\\\\&", 3) == 0) {
+			out.put("\\", 1);
+			out.put(m, mlen);
+			s += 3;
+		} else if (left >= 2 && s[1] == '&') {
+			out.put("&", 1);
+			s += 2;
+		} else {
+			out.put(s, 1);
+			s++;
+		}
+	}
+}
+
+/* The replacement for a match under gensub's rules: & and \0 are the
+ * matched text, \1 to \9 the text of that group (nothing when the group
+ * took no part or the pattern has none), a backslash before any other
+ * byte stands for that byte, and a backslash that ends the text stands
+ * for itself. */
+void put_gensub_replacement(SubOut &out, const Replacement &r, const char *text, const Regexp *rp)
+{
+	const re_registers &regs = rp->regs;
+	const char *s = r.text;
+	const char *end = s + r.len;
+	while (s < end) {
+		if (*s == '&') {
+			out.put(text + regs.start[0], static_cast<size_t>(regs.end[0] - regs.start[0]));
+			s++;
+		} else if (*s != '\\' || s + 1 == end) {
+			out.put(s, 1);
+			s++;
+		} else if (s[1] >= '0' && s[1] <= '9') {
+			size_t g = static_cast<size_t>(s[1] - '0');
+			if (g <= rp->pat.re_nsub && g < regs.num_regs && regs.start[g] >= 0
+			    && regs.end[g] >= regs.start[g])
+				out.put(text + regs.start[g], static_cast<size_t>(regs.end[g] - regs.start[g]));
+			s += 2;
+		} else {
+			out.put(s + 1, 1);
+			s += 2;
+		}
+	}
+}
+
+/*
+ * Substitute in text[0..len), whose first match rp has just found (its
+ * registers hold it).  Matches are numbered from 1; with how_many -1
+ * every match is replaced, otherwise only match number how_many, and the
+ * search stops there.  An empty match takes the byte after it along, so
+ * the next search starts one byte further on; an empty match at the very
+ * end is never tried after an earlier match.  Returns the number of
+ * matches found.
+ */
+long substitute(Regexp *rp, const char *text, size_t len, const Replacement &r, long how_many,
+	SubOut &out)
+{
+	bool global = how_many == -1;
+	long count = 0;
+	size_t rest = 0;  /* start of the text not yet copied */
+	for (long matchno = 1;; matchno++) {
+		count++;
+		size_t ms = static_cast<size_t>(rp->regs.start[0]);
+		size_t me = static_cast<size_t>(rp->regs.end[0]);
+		out.put(text + rest, ms - rest);
+		if (!global && matchno != how_many)
+			out.put(text + ms, me - ms);
+		else if (r.verbatim)
+			out.put(r.text, r.len);
+		else if (r.groups)
+			put_gensub_replacement(out, r, text, rp);
+		else
+			put_sub_replacement(out, r, text + ms, me - ms);
+		if (ms == me && me < len) {
+			out.put(text + me, 1);
+			me++;
+		}
+		rest = me;
+		if ((!global && matchno >= how_many) || rest >= len)
+			break;
+		if (research(rp, text, static_cast<int>(rest), len - rest, 1) < 0)
+			break;
+	}
+	out.put(text + rest, len - rest);
+	return count;
+}
+
+/* The first match of rp in the string value t, or -1. */
+int first_match(Regexp *rp, const Node *t)
+{
+	int at = research(rp, t->stptr, 0, t->str_len, 1);
+	return at > static_cast<long>(t->str_len) ? -1 : at;
+}
+
+/*
+ * The regular expression of a substitution, to be found again after code
+ * of the program ran (the target's inner expressions, the replacement):
+ * that code may have used the same regex node (a recursive function) and
+ * rebuilt its Regexp, or changed IGNORECASE.  The text a dynamic pattern
+ * was built from is held, and stands in for the pattern expression when
+ * the node is brought up to date again, so the expression is evaluated
+ * once per call.
+ */
+struct Pattern {
+	Node *re;
+	Regexp *rp;
+	Node *text = nullptr;  /* held rx_text of a dynamic pattern */
+
+	Pattern(Node *regex, bool code_may_run) : re(regex), rp(re_update(regex))
+	{
+		if (code_may_run && !(re->rx_flags & RX_CONST) && re->rx_text != nullptr)
+			text = dupnode(re->rx_text);
+	}
+	~Pattern() { unref(text); }
+	Pattern(const Pattern &) = delete;
+	Pattern &operator=(const Pattern &) = delete;
+
+	Regexp *again()
+	{
+		if (text == nullptr) {
+			rp = re_update(re);
+			return rp;
+		}
+		/* After a change of IGNORECASE the first update recompiles the
+		 * node's last text, which may be another call's; the second then
+		 * compares that text with ours. */
+		Node *expr = re->rx_expr;
+		re->rx_expr = text;
+		(void) re_update(re);
+		rp = re_update(re);
+		re->rx_expr = expr;
+		return rp;
+	}
+};
+
+/*
+ * A target whose inner expressions (a field number, the subscripts) have
+ * been evaluated once.  Reading its value and, after a match, finding its
+ * storage both go through `tree`, so those expressions run once and both
+ * refer to the same place.  Other targets are used as they are.
+ */
+struct Target {
+	Node *tree;
+	Node copy;     /* the target node, its inner expression replaced */
+	Node key;      /* the constant that replaces it */
+	Node cell;     /* the subscript list of one constant */
+	Held subs;     /* the joined subscripts */
+	bool ran_code = false; /* the inner expressions may have run code */
+
+	/* repl: the replacement, evaluated before the storage is found. */
+	Target(Node *t, const Node *repl) : tree(t)
+	{
+		if (t->kind == NT_FIELD) {
+			ran_code = !plain_expr(t->left);
+			Node *v = tree_eval(t->left);
+			double d = force_number(v);
+			release(v);
+			set_number(&key, d, FL_NUMCUR | FL_NUMBER);
+			copy = *t;
+			copy.left = &key;
+			tree = &copy;
+		} else if (t->kind == NT_SUBSCRIPT) {
+			if (t->right->kind != NT_EXPRESSION_LIST)
+				ran_code = !plain_expr(t->right);
+			else
+				for (Node *c = t->right; c != nullptr; c = c->right)
+					ran_code = ran_code || !plain_expr(c->left);
+			subs.take(concat_exp(t->right), !plain_expr(repl));
+			key = *subs.n;
+			key.flags = FL_STRING | FL_STRCUR | FL_SCALAR;  /* borrowed text */
+			cell.kind = NT_EXPRESSION_LIST;
+			cell.flags = 0;
+			cell.left = &key;
+			cell.right = nullptr;
+			copy = *t;
+			copy.right = &cell;
+			tree = &copy;
+		}
+	}
+	Target(const Target &) = delete;
+	Target &operator=(const Target &) = delete;
+};
+
+/*
+ * Make the substituted text (len bytes in buf, now owned here) the value
+ * of the target, whose value was t when it was read (hold holds it).  An
+ * unshared heap value still in the slot takes the new text in place;
+ * otherwise a new value takes the slot's place.  Either way the target is
+ * from now on a string only, not even possibly numeric input text, and its
+ * hook runs.
+ */
+void store_result(Target &target, Held &hold, char *buf, size_t len)
+{
+	AssignHook hook = nullptr;
+	Node **lhs = get_lhs(target.tree, &hook);
+	Node *t = hold.n;
+	if (*lhs == t && hold.owned && t->kind == NT_VALUE && t->str_refs == 2
+	    && (t->flags & (FL_HEAP | FL_PERM | FL_STRCUR)) == (FL_HEAP | FL_STRCUR)) {
+		free(t->stptr);
+		t->stptr = buf;
+		t->str_len = len;
+		t->str_fmt = -1;
+		t->flags = static_cast<unsigned short>((t->flags | FL_STRING)
+			& ~(FL_NUMCUR | FL_NUMBER | FL_MAYBE_NUM));
+	} else {
+		Node *v = make_str_node(buf, len, ADOPT_BUFFER);
+		unref(*lhs);
+		*lhs = v;
+	}
+	if (hook != nullptr)
+		hook();
+}
+
+/*
+ * The engine of sub and gsub: replace match number how_many (every match
+ * for -1) of the regex node in the target's text by the replacement, and
+ * store the result in the target.  The order is: the pattern, the
+ * target, the first search, then, only after a match, the replacement
+ * and the target's storage.  So a call without a match costs one search
+ * and allocates nothing, and a replacement with side effects runs only
+ * when something matched.  A constant target keeps its value; the count
+ * still reports the matches.  Returns the count as a new temporary.
+ */
+Node *sub_common(Node *tree, long how_many)
+{
+	Node *repl = tree->right->left;
+	Node *target_expr = tree->right->right->left;
+
+	Pattern pat(tree->left, true);
+	Target target(target_expr, repl);
+	Node *t = force_string(tree_eval(target.tree));
+	if (target.ran_code)
+		pat.again();
+	if (first_match(pat.rp, t) < 0) {
+		release(t);
+		return temp_number(0);
+	}
+
+	bool repl_runs_code = !plain_expr(repl);
+	/* After a match the target's value is held: the replacement may
+	 * assign the target, and finding the storage of NF, NR or FNR renews
+	 * their value. */
+	bool storage = target.tree->kind != NT_VALUE;
+	Held ht(t, repl_runs_code || (storage && (t->flags & FL_HEAP)));
+	Held hs(force_string(tree_eval(repl)), false);
+	if (repl_runs_code && first_match(pat.again(), ht.n) < 0)
+		return temp_number(0);
+
+	SubOut out(ht.n->str_len + 2);
+	long count = substitute(pat.rp, ht.n->stptr, ht.n->str_len, make_replacement(hs.n, false),
+		how_many, out);
+	if (storage) {
+		size_t len = out.used;
+		store_result(target, ht, out.release(), len);
+	}
+	return temp_number(static_cast<double>(count));
+}
+
+/* gensub's selector: a string (a value made as one, input text included)
+ * selects every match when it starts with "g" or "G", else the first; a
+ * number above 0 selects that match (0.5 gives 0, which selects none),
+ * any other number the first.  A value made as a number counts as a
+ * number even after its text has been made. */
+long gensub_selection(Node *sel)
+{
+	if (sel->flags & FL_STRING) {
+		sel = force_string(sel);
+		return sel->str_len > 0 && (sel->stptr[0] == 'g' || sel->stptr[0] == 'G') ? -1 : 1;
+	}
+	double d = force_number(sel);
+	return d > 0 ? clamp32(d) : 1;
+}
+
+/* gensub's result when nothing was replaced: the target's text as a new
+ * temporary, the held value itself when it is one. */
+Node *unchanged_text(Held &h)
+{
+	if (h.owned && (h.n->flags & FL_TEMP)) {
+		h.owned = false;
+		return h.n;
+	}
+	return tmp_string(h.n->stptr, h.n->str_len);
+}
+
+} // namespace
+
+Node *do_sub(Node *tree)
+{
+	return sub_common(tree, 1);
+}
+
+Node *do_gsub(Node *tree)
+{
+	return sub_common(tree, -1);
+}
+
+/*
+ * gensub(re, repl, how [, target]): the target's text with match number
+ * how (every match for "g" or "G") replaced, under the rules with group
+ * references.  The target itself never changes.  Order: the selector,
+ * the target, the pattern, the first search, then the replacement.
+ */
+Node *do_gensub(Node *tree)
+{
+	Node *repl = tree->right->left;
+	Node *rest = tree->right->right;
+	Node *sel_expr = rest->left;
+	Node *target_expr = rest->right->left;
+	bool repl_runs_code = !plain_expr(repl);
+	bool pattern_runs_code = !(tree->left->rx_flags & RX_CONST) && !plain_expr(tree->left->rx_expr);
+
+	Node *sel = tree_eval(sel_expr);
+	long how_many = gensub_selection(sel);
+	release(sel);
+	Held ht(force_string(tree_eval(target_expr)), repl_runs_code || pattern_runs_code);
+	Pattern pat(tree->left, repl_runs_code);
+	if (first_match(pat.rp, ht.n) < 0)
+		return unchanged_text(ht);
+	Held hs(force_string(tree_eval(repl)), false);
+	if (repl_runs_code && first_match(pat.again(), ht.n) < 0)
+		return unchanged_text(ht);
+
+	SubOut out(ht.n->str_len + 2);
+	(void) substitute(pat.rp, ht.n->stptr, ht.n->str_len, make_replacement(hs.n, true), how_many, out);
+	size_t len = out.used;
+	Node *r = make_str_node(out.release(), len, ADOPT_BUFFER);
+	r->flags |= FL_TEMP;
+	return r;
+}
+
