@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 CLANGXX ?= clang++
 
-.PHONY: all tern example test test-release test-asan test-clang deps clean
+.PHONY: all tern example test test-release test-asan test-clang deps clean install uninstall
 
 all: tern
 
@@ -45,3 +45,23 @@ test: test-release test-asan test-clang
 
 clean:
 	rm -rf build build-asan build-clang
+
+# ---- installing ----
+# `make install` configures build/ for PREFIX, which the default search path
+# for -f files is built from, builds tern and installs it under
+# $(DESTDIR)$(PREFIX), keeping the list of installed files in
+# build/installed.txt; `make uninstall` with the same PREFIX and DESTDIR
+# removes those files.
+PREFIX ?= /usr/local
+DESTDIR ?=
+
+install: | deps
+	@case "$(PREFIX)" in /*) ;; *) echo "PREFIX must be an absolute path, not '$(PREFIX)'" >&2; exit 1;; esac
+	$(CMAKE) -S . -B build -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$(PREFIX)"
+	$(CMAKE) --build build -j $(JOBS) --target tern
+	DESTDIR="$(DESTDIR)" $(CMAKE) --install build
+	cp build/install_manifest.txt build/installed.txt
+
+uninstall:
+	sh tools/uninstall build/installed.txt "$(PREFIX)" "$(DESTDIR)"
+	rm -f build/installed.txt
