@@ -7,6 +7,7 @@
 #include "awk.h"
 
 #include <cmath>
+#include <optional>
 #include <string>
 
 /* ---- printf engine ---- */
@@ -586,6 +587,10 @@ static void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const 
 	} else if (fwrite_unlocked(ptr, size, count, fp) != count) {
 		goto wrerror;
 	}
+	/* A write the stream made to empty its full buffer may have failed
+	 * while the data was still taken in. */
+	if (ferror_unlocked(fp))
+		goto wrerror;
 	if (flush && ((fp == stdout && output_is_tty) || nobuf)) {
 		fflush(fp);
 		if (ferror(fp))
@@ -597,14 +602,51 @@ wrerror:
 		errno != 0 ? strerror(errno) : "reason unknown");
 }
 
-/* The output stream of a print or printf statement.  Redirected output is
- * opened by the redirection module. */
-static FILE *output_stream(Node *redirection)
-{
-	if (redirection != nullptr)
-		fatal("output redirection is not built yet");
-	return stdout;
-}
+namespace {
+
+/*
+ * Where one print or printf statement writes: standard output, or the
+ * stream of its redirection.  The redirection's name is evaluated first
+ * and held while the statement's values are evaluated; those may close
+ * the Redirection or make close_one close its stream (redir_changes then
+ * moves), and before the next write it is looked up, or opened, again by
+ * that name.  fp is null when there is nothing to write to.
+ */
+struct Output {
+	Node *redir;
+	std::optional<HeldFormat> name;
+	unsigned long seen = 0;
+	FILE *fp = stdout;
+	const char *target = nullptr;  /* the name in messages; null: standard output */
+	bool nobuf = false;
+
+	explicit Output(Node *r) : redir(r)
+	{
+		if (r != nullptr) {
+			name.emplace(redirect_name(r));
+			open();
+		}
+	}
+	Output(const Output &) = delete;
+	Output &operator=(const Output &) = delete;
+
+	void open()
+	{
+		Redirection *rp = redirect_to(redir, name->n, nullptr);
+		seen = redir_changes;
+		fp = rp != nullptr ? rp->stream : nullptr;
+		target = rp != nullptr ? rp->name : nullptr;
+		nobuf = rp != nullptr && (rp->flags & RDR_NOBUF);
+	}
+	/* Before a write: find the stream again if Redirections changed. */
+	void refresh()
+	{
+		if (redir != nullptr && seen != redir_changes)
+			open();
+	}
+};
+
+} // namespace
 
 /* The text of OFMT, which may hold NUL bytes. */
 static size_t ofmt_len(void)
@@ -644,26 +686,35 @@ static Node *print_text(Node *v)
 
 void do_print(Node *tree)
 {
-	FILE *fp = output_stream(tree->right);
+	Output out(tree->right);
+	if (out.fp == nullptr)
+		return;
 	for (Node *t = tree->left; t != nullptr; t = t->right) {
 		Node *v = print_text(tree_eval(t->left));
-		efwrite(v->stptr, 1, v->str_len, fp, "print", nullptr, false, false);
+		out.refresh();
+		if (out.fp == nullptr) {
+			release(v);
+			return;
+		}
+		efwrite(v->stptr, 1, v->str_len, out.fp, "print", out.target, out.nobuf, false);
 		release(v);
 		if (t->right != nullptr && OFSlen > 0)
-			efwrite(OFS, 1, OFSlen, fp, "print", nullptr, false, false);
+			efwrite(OFS, 1, OFSlen, out.fp, "print", out.target, out.nobuf, false);
 	}
 	if (ORSlen > 0)
-		efwrite(ORS, 1, ORSlen, fp, "print", nullptr, false, true);
+		efwrite(ORS, 1, ORSlen, out.fp, "print", out.target, out.nobuf, true);
 }
 
 /* printf without arguments has no format and writes nothing. */
 void do_printf(Node *tree)
 {
-	FILE *fp = output_stream(tree->right);
-	if (tree->left == nullptr)
+	Output out(tree->right);
+	if (out.fp == nullptr || tree->left == nullptr)
 		return;
 	Node *r = do_sprintf(tree->left);
-	efwrite(r->stptr, 1, r->str_len, fp, "printf", nullptr, false, true);
+	out.refresh();
+	if (out.fp != nullptr)
+		efwrite(r->stptr, 1, r->str_len, out.fp, "printf", out.target, out.nobuf, true);
 	unref(r);
 }
 
@@ -682,7 +733,7 @@ FILE *stdfile(const char *name, size_t len)
 /*
  * fflush(), fflush("") and fflush(name): the flush status (0 or -1), the
  * number of failures for "", and 1 with a warning for a name that is not
- * open for output.
+ * open for output (1 also for a file close_one has closed for now).
  */
 Node *do_fflush(Node *tree)
 {
@@ -690,8 +741,15 @@ Node *do_fflush(Node *tree)
 		return mk_number(fflush(stdout), FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
 	Node *arg = force_string(tree_eval(tree->left));
 	double status = 1;
+	Redirection *rp = arg->str_len > 0 ? getredirect(arg->stptr, arg->str_len) : nullptr;
 	if (arg->str_len == 0) {
 		status = flush_io();
+	} else if (rp != nullptr && !(rp->flags & (RDR_WRITE | RDR_APPEND))) {
+		warning("fflush: cannot flush: %s `%s' opened for reading, not writing",
+			(rp->flags & RDR_PIPE) ? "pipe" : "file", rp->name);
+	} else if (rp != nullptr) {
+		if (rp->stream != nullptr)
+			status = fflush(rp->stream);
 	} else if (FILE *fp = stdfile(arg->stptr, arg->str_len)) {
 		status = fflush(fp);
 	} else {
