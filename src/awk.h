@@ -628,6 +628,7 @@ struct Redirection {
 	int status;
 	Redirection *prev, *next;
 	Redirection *hash_next;
+	unsigned long hash_code;  /* of the name, whole: compared before the bytes */
 };
 
 extern Redirection *red_head;

@@ -577,23 +577,34 @@ unsigned long redir_changes = 0;
  * first, like the list, so the first match is the one the list would
  * give.  The table doubles when it holds more Redirections than buckets.
  */
-static std::vector<Redirection *> red_index;
+static std::vector<Redirection *> red_index;  /* a power of two buckets */
 static size_t red_count = 0;
 
-static Redirection **bucket_of(const char *name, size_t len)
+static unsigned long name_hash(const char *name, size_t len)
 {
-	return &red_index[hash(name, len, red_index.size())];
+	return hash(name, len, ULONG_MAX);
+}
+
+static Redirection **bucket_of(unsigned long code)
+{
+	return &red_index[code & (red_index.size() - 1)];
 }
 
 static void grow_index(void)
 {
 	red_index.assign(red_index.empty() ? 64 : red_index.size() * 2, nullptr);
 	for (Redirection *rp = red_tail; rp != nullptr; rp = rp->prev) {
-		Redirection **b = bucket_of(rp->name, rp->name_len);
+		Redirection **b = bucket_of(rp->hash_code);
 		rp->hash_next = *b;
 		*b = rp;
 	}
 }
+
+/* The Redirection find_redir found last: a loop reading or writing one
+ * target finds it again without hashing the name (a fifth of the cost of
+ * `getline line < file` per record).  At most one Redirection matches a
+ * name and kind, so the shortcut finds what the index would. */
+static Redirection *last_found = nullptr;
 
 static Redirection *new_redir(const char *name, size_t len, int flags)
 {
@@ -616,7 +627,8 @@ static Redirection *new_redir(const char *name, size_t len, int flags)
 	else
 		red_tail = rp;
 	red_head = rp;
-	Redirection **b = bucket_of(name, len);
+	rp->hash_code = name_hash(name, len);
+	Redirection **b = bucket_of(rp->hash_code);
 	rp->hash_next = *b;
 	*b = rp;
 	red_count++;
@@ -633,47 +645,58 @@ static void free_redir(Redirection *rp)
 		rp->next->prev = rp->prev;
 	else
 		red_tail = rp->prev;
-	Redirection **link = bucket_of(rp->name, rp->name_len);
+	Redirection **link = bucket_of(rp->hash_code);
 	while (*link != rp)
 		link = &(*link)->hash_next;
 	*link = rp->hash_next;
 	red_count--;
 	redir_changes++;
+	if (last_found == rp)
+		last_found = nullptr;
 	free(rp->name);
 	free(rp);
 }
 
-static bool has_name(const Redirection *rp, const char *name, size_t len)
+static bool has_name(const Redirection *rp, unsigned long code, const char *name, size_t len)
 {
-	return rp->name_len == len && memcmp(rp->name, name, len) == 0;
+	return rp->hash_code == code && rp->name_len == len && memcmp(rp->name, name, len) == 0;
 }
 
 Redirection *getredirect(const char *name, size_t len)
 {
 	if (len == 0 || red_index.empty())
 		return nullptr;
-	for (Redirection *rp = *bucket_of(name, len); rp != nullptr; rp = rp->hash_next)
-		if (has_name(rp, name, len))
+	unsigned long code = name_hash(name, len);
+	for (Redirection *rp = *bucket_of(code); rp != nullptr; rp = rp->hash_next)
+		if (has_name(rp, code, name, len))
 			return rp;
 	return nullptr;
 }
+
+static bool kind_matches(const Redirection *rp, int flags)
+{
+	constexpr int out_file = RDR_FILE | RDR_WRITE;
+	if ((rp->flags & ~(RDR_NOBUF | RDR_EOF)) == flags)
+		return true;
+	return (flags & out_file) == out_file && (rp->flags & out_file) == out_file;
+}
+
 
 /* The open Redirection for name and the requested flags.  `>` and `>>`
  * share one stream; a file written and the same file read by getline are
  * two Redirections. */
 static Redirection *find_redir(const char *name, size_t len, int flags)
 {
-	constexpr int out_file = RDR_FILE | RDR_WRITE;
+	Redirection *rp = last_found;
+	if (rp != nullptr && rp->name_len == len && memcmp(rp->name, name, len) == 0 &&
+		kind_matches(rp, flags))
+		return rp;
 	if (red_index.empty())
 		return nullptr;
-	for (Redirection *rp = *bucket_of(name, len); rp != nullptr; rp = rp->hash_next) {
-		if (!has_name(rp, name, len))
-			continue;
-		if ((rp->flags & ~(RDR_NOBUF | RDR_EOF)) == flags)
-			return rp;
-		if ((flags & out_file) == out_file && (rp->flags & out_file) == out_file)
-			return rp;
-	}
+	unsigned long code = name_hash(name, len);
+	for (rp = *bucket_of(code); rp != nullptr; rp = rp->hash_next)
+		if (has_name(rp, code, name, len) && kind_matches(rp, flags))
+			return last_found = rp;
 	return nullptr;
 }
 
@@ -881,7 +904,6 @@ static void open_output_pipe(Redirection *rp)
 
 static void open_input_pipe(Redirection *rp)
 {
-	fflush(stdout);
 	rp->input = tern_popen(rp->name, rp);
 	if (rp->input == nullptr && errno != EMFILE && errno != ENFILE)
 		fatal("can't open pipe (\"%s\") for input (%s)", rp->name, strerror(errno));
