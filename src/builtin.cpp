@@ -528,8 +528,9 @@ end_of_format:
 
 namespace {
 
-/* The format text of one sprintf, held while the arguments are evaluated:
- * they may assign to the format's variable or change CONVFMT.  A number's
+/* The format text of one sprintf (or the target name of one print), held
+ * while the arguments are evaluated: they may assign to the format's
+ * variable or change CONVFMT.  A number's
  * text can be rebuilt in place, so it is copied; other heap strings never
  * change and are shared by count; constants and fields are used as they
  * are.  Released also when a user function's `next` or `exit` unwinds. */

@@ -157,3 +157,8 @@ $ 'BEGIN { for (i = 0; i < 400; i++) printf "%060d\n", i > "big"; close("big") }
 === $0 read from a file stays whole while getline var reads on from it
 $ 'BEGIN { for (i = 0; i < 400; i++) printf "%060d\n", i > "big"; close("big"); while ((getline < "big") > 0) { cur = $0; getline nxt < "big"; if ($0 != cur) bad++; n++ } print n, bad + 0 }'
 > 200 0
+
+=== a command that cannot be run: 127, and the output buffered before it comes once
+$ 'BEGIN { printf "buffered "; c = "exec 2>/dev/null; no_such_command_here"; print (c | getline x), close(c); printf "" | c; print close(c) }'
+> buffered 0 127
+> 127
