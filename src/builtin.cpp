@@ -571,32 +571,39 @@ Node *do_sprintf(Node *tree)
 
 /* ---- output statements and flushing ---- */
 
+/* A failed write of print or printf: fatal, naming the target (null:
+ * standard output).  Out of line, so that the write path stays small. */
+[[noreturn]] __attribute__((noinline, cold)) static void write_failed(const char *from,
+	const char *name)
+{
+	fatal("%s to \"%s\" failed (%s)", from, name != nullptr ? name : "standard output",
+		errno != 0 ? strerror(errno) : "reason unknown");
+}
+
 /*
  * The one write path of print and printf.  name is the target's name in
  * messages (null: standard output); nobuf says the target wants every
  * requested flush.  A short write, or an error after a flush, is fatal.
+ * Inlined into its few callers: with standard output the name and nobuf
+ * tests fold away (about 11 instructions a print).
  */
-static void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *from,
-	const char *name, bool nobuf, bool flush)
+__attribute__((always_inline)) static inline void efwrite(const void *ptr, size_t size,
+	size_t count, FILE *fp, const char *from, const char *name, bool nobuf, bool flush)
 {
 	errno = 0;
 	/* The process writes from one thread, so the stream needs no locking;
 	 * a single byte (ORS, OFS) goes by putc, about a tenth of fwrite. */
 	if (size * count == 1) {
 		if (putc_unlocked(*static_cast<const unsigned char *>(ptr), fp) == EOF)
-			goto wrerror;
+			write_failed(from, name);
 	} else if (fwrite_unlocked(ptr, size, count, fp) != count) {
-		goto wrerror;
+		write_failed(from, name);
 	}
 	if (flush && ((fp == stdout && output_is_tty) || nobuf)) {
 		fflush(fp);
 		if (ferror(fp))
-			goto wrerror;
+			write_failed(from, name);
 	}
-	return;
-wrerror:
-	fatal("%s to \"%s\" failed (%s)", from, name != nullptr ? name : "standard output",
-		errno != 0 ? strerror(errno) : "reason unknown");
 }
 
 namespace {
