@@ -72,6 +72,11 @@ file f
 > 0
 > one
 
+=== a read error gives -1 and ERRNO; the source is then at its end
+$ 'BEGIN { r = getline l < "/proc/self/mem"; print r, ERRNO; print (getline l < "/proc/self/mem"), close("/proc/self/mem") }'
+> -1 Input/output error
+> 0 0
+
 === a directory cannot be read
 $ 'BEGIN { getline l < "." }'
 ! tern: cmd. line:1: fatal: file `.' is a directory

@@ -129,3 +129,8 @@ $ --traditional 'BEGIN { print (getline l < "/dev/pid"); print "x" > "/dev/fd/3"
 > -1
 ! tern: cmd. line:1: fatal: can't redirect to `/dev/fd/3' (No such file or directory)
 ? 2
+
+=== names under /dev/ that the system has are ordinary files
+$ 'BEGIN { print (getline l < "/dev/null"); print "gone" > "/dev/null"; print close("/dev/null"), close("/dev/null") }'
+> 0
+> 0 0
