@@ -601,7 +601,7 @@ static void grow_index(void)
 }
 
 /* The Redirection find_redir found last: a loop reading or writing one
- * target finds it again without hashing the name (a fifth of the cost of
+ * target finds it again without hashing the name (a tenth of the cost of
  * `getline line < file` per record).  At most one Redirection matches a
  * name and kind, so the shortcut finds what the index would. */
 static Redirection *last_found = nullptr;
