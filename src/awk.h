@@ -543,6 +543,11 @@ int using_fieldwidths(void);
 /* ------------------------------------------------------------------ */
 /* io: input buffers, the main input, redirections, special files     */
 
+/* The exit code of a command's wait status, or 256 plus the number of the
+ * signal that ended it (so that it differs from every exit code); -1 when
+ * there is no status. */
+int exit_code(int status);
+
 /* IoBuffer flags */
 enum : int {
 	IOB_INTERNAL = 1,  /* the whole text is already in buf; no descriptor is read */
@@ -597,6 +602,70 @@ int close_io(void);
 int flush_io(void);
 FILE *stdfile(const char *name, size_t len);
 
+/* Redirection flags */
+enum : int {
+	RDR_FILE = 1,      /* the target is a file */
+	RDR_PIPE = 2,      /* the target is a command */
+	RDR_READ = 4,      /* read by getline */
+	RDR_WRITE = 8,     /* written by print and printf */
+	RDR_APPEND = 16,   /* written with >> */
+	RDR_NOBUF = 32,    /* every requested flush is done: pipes and terminals */
+	RDR_REOPEN = 64,   /* closed by close_one: reopened for appending */
+	RDR_EOF = 128,     /* an input at its end: not read again until closed */
+};
+
+/*
+ * One open target of print, printf or getline, kept from its first use to
+ * its close.  An output has `stream` (none while close_one has it closed),
+ * an input `input` (none once a file has been read to its end).  `pid` is
+ * the child of an input pipe: 0 none, -1 once waited for, with its wait
+ * status in `status`.  All Redirections are in the list red_head, newest
+ * first; `hash_next` chains the ones whose names share a bucket of the
+ * name index, also newest first.
+ */
+struct Redirection {
+	int flags;           /* RDR_* */
+	char *name;          /* owned copy of the evaluated name; may hold NUL bytes */
+	size_t name_len;
+	FILE *stream;
+	IoBuffer *input;
+	int pid;
+	int status;
+	Redirection *prev, *next;
+	Redirection *hash_next;
+	unsigned long hash_code;  /* of the name, whole: compared before the bytes */
+};
+
+extern Redirection *red_head;
+
+/* The Redirection for the redirection node tree, opened when needed; null
+ * when an input file cannot be opened (its errno then goes to *errflg when
+ * errflg is given).  Other failures are fatal. */
+Redirection *redirect(Node *tree, int *errflg);
+/* redirect in two steps, for print: the evaluated name (a value in string
+ * form, FL_TEMP when the caller owns it; lint checks done, an empty name
+ * is fatal), then the Redirection for that name. */
+Node *redirect_name(Node *tree);
+Redirection *redirect_to(Node *tree, Node *name, int *errflg);
+/* Counts every Redirection freed or whose stream close_one closed: a
+ * Redirection held across code that may do so is looked up again when
+ * the count has moved. */
+extern unsigned long redir_changes;
+/* The newest Redirection named exactly by the len bytes at name, or null. */
+Redirection *getredirect(const char *name, size_t len);
+/* Close rp, unlink and free it; returns its close status (a command's exit
+ * code, or 256 plus the number of the signal that ended it). */
+int close_redir(Redirection *rp, int warn);
+/* Wait for the input-pipe child pid; with 0, collect ended input-pipe
+ * children without waiting.  Returns the wait status, -1 when none. */
+int wait_any(int pid);
+/* A descriptor for name opened with mode "r", "w" or "a", serving the
+ * special names; -1 with errno set on failure. */
+int devopen(const char *name, const char *mode);
+/* A descriptor for the program file of -f, searched along AWKPATH; -1
+ * with errno set when it cannot be opened. */
+int pathopen(const char *file);
+
 /* ------------------------------------------------------------------ */
 /* builtin: printf engine, output statements, built-in functions      */
 
@@ -615,7 +684,8 @@ Node *do_atan2(Node *), *do_close(Node *), *do_cos(Node *), *do_exp(Node *),
 /* A number truncated toward zero, modulo 2^32 as a signed 32-bit value
  * (the seed of srand); NaN and the infinities give 0. */
 int32_t to_int32(double x);
-/* What system() returns for a status from the platform's system. */
+/* What system() returns for a status from the platform's system: as
+ * exit_code, but 255 when no command could be run. */
 int system_result(int status);
 
 /* ------------------------------------------------------------------ */

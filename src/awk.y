@@ -702,7 +702,7 @@ static char *line_start(char *p)
 
 static int open_source(const char *file)
 {
-	return open(file, O_RDONLY);
+	return pathopen(file);
 }
 
 /* Storage of the current stretch when it is not command-line text used in
@@ -782,7 +782,8 @@ static int start_file(const char *name, size_t *len)
 			warned_empty = true;
 			warning("source file `%s' is empty", name);
 		}
-		close(fd);
+		if (fd != fileno(stdin))
+			close(fd);
 		*len = 0;
 		return -1;
 	}
@@ -868,7 +869,8 @@ static char *get_src_buf(void)
 		if (got < 0)
 			fatal("can't read sourcefile \"%s\" (%s)", source, strerror(errno));
 		if (got == 0) {
-			close(fd);
+			if (fd != fileno(stdin))  /* -f - */
+				close(fd);
 			samefile = false;
 			nextfile++;
 			if (lexeme != nullptr)

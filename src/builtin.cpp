@@ -8,9 +8,8 @@
 
 #include <cmath>
 #include <ctime>
+#include <optional>
 #include <string>
-
-#include <sys/wait.h>
 
 /* ---- printf engine ---- */
 
@@ -566,8 +565,9 @@ end_of_format:
 
 namespace {
 
-/* The format text of one sprintf, held while the arguments are evaluated:
- * they may assign to the format's variable or change CONVFMT.  A number's
+/* The format text of one sprintf (or the target name of one print), held
+ * while the arguments are evaluated: they may assign to the format's
+ * variable or change CONVFMT.  A number's
  * text can be rebuilt in place, so it is copied; other heap strings never
  * change and are shared by count; constants and fields are used as they
  * are.  Released also when a user function's `next` or `exit` unwinds. */
@@ -608,42 +608,86 @@ Node *do_sprintf(Node *tree)
 
 /* ---- output statements and flushing ---- */
 
+/* A failed write of print or printf: fatal, naming the target (null:
+ * standard output).  Out of line, so that the write path stays small. */
+[[noreturn]] __attribute__((noinline, cold)) static void write_failed(const char *from,
+	const char *name)
+{
+	fatal("%s to \"%s\" failed (%s)", from, name != nullptr ? name : "standard output",
+		errno != 0 ? strerror(errno) : "reason unknown");
+}
+
 /*
  * The one write path of print and printf.  name is the target's name in
  * messages (null: standard output); nobuf says the target wants every
  * requested flush.  A short write, or an error after a flush, is fatal.
+ * Inlined into its few callers: with standard output the name and nobuf
+ * tests fold away (about 11 instructions a print).
  */
-static void efwrite(const void *ptr, size_t size, size_t count, FILE *fp, const char *from,
-	const char *name, bool nobuf, bool flush)
+__attribute__((always_inline)) static inline void efwrite(const void *ptr, size_t size,
+	size_t count, FILE *fp, const char *from, const char *name, bool nobuf, bool flush)
 {
 	errno = 0;
 	/* The process writes from one thread, so the stream needs no locking;
 	 * a single byte (ORS, OFS) goes by putc, about a tenth of fwrite. */
 	if (size * count == 1) {
 		if (putc_unlocked(*static_cast<const unsigned char *>(ptr), fp) == EOF)
-			goto wrerror;
+			write_failed(from, name);
 	} else if (fwrite_unlocked(ptr, size, count, fp) != count) {
-		goto wrerror;
+		write_failed(from, name);
 	}
 	if (flush && ((fp == stdout && output_is_tty) || nobuf)) {
 		fflush(fp);
 		if (ferror(fp))
-			goto wrerror;
+			write_failed(from, name);
 	}
-	return;
-wrerror:
-	fatal("%s to \"%s\" failed (%s)", from, name != nullptr ? name : "standard output",
-		errno != 0 ? strerror(errno) : "reason unknown");
 }
 
-/* The output stream of a print or printf statement.  Redirected output is
- * opened by the redirection module. */
-static FILE *output_stream(Node *redirection)
-{
-	if (redirection != nullptr)
-		fatal("output redirection is not built yet");
-	return stdout;
-}
+namespace {
+
+/*
+ * Where one print or printf statement writes: standard output, or the
+ * stream of its redirection.  The redirection's name is evaluated first
+ * and held while the statement's values are evaluated; those may close
+ * the Redirection or make close_one close its stream (redir_changes then
+ * moves), and before the next write it is looked up, or opened, again by
+ * that name.  fp is null when there is nothing to write to.
+ */
+struct Output {
+	Node *redir;
+	std::optional<HeldFormat> name;
+	unsigned long seen = 0;
+	FILE *fp = stdout;
+	const char *target = nullptr;  /* the name in messages; null: standard output */
+	bool nobuf = false;
+
+	explicit Output(Node *r) : redir(r)
+	{
+		if (r != nullptr) {
+			name.emplace(redirect_name(r));
+			open();
+		}
+	}
+	Output(const Output &) = delete;
+	Output &operator=(const Output &) = delete;
+
+	void open()
+	{
+		Redirection *rp = redirect_to(redir, name->n, nullptr);
+		seen = redir_changes;
+		fp = rp != nullptr ? rp->stream : nullptr;
+		target = rp != nullptr ? rp->name : nullptr;
+		nobuf = rp != nullptr && (rp->flags & RDR_NOBUF);
+	}
+	/* Before a write: find the stream again if Redirections changed. */
+	void refresh()
+	{
+		if (redir != nullptr && seen != redir_changes)
+			open();
+	}
+};
+
+} // namespace
 
 /* The text of OFMT, which may hold NUL bytes. */
 static size_t ofmt_len(void)
@@ -694,28 +738,58 @@ static Node *print_text(Node *v)
 	return format_number(OFMT, ofmt_len(), v);
 }
 
-void do_print(Node *tree)
+/* print with a redirection: the loop of do_print through an Output. */
+static void print_redirected(Node *tree)
 {
-	FILE *fp = output_stream(tree->right);
+	Output out(tree->right);
+	if (out.fp == nullptr)
+		return;
 	for (Node *t = tree->left; t != nullptr; t = t->right) {
 		Node *v = print_text(tree_eval(t->left));
-		efwrite(v->stptr, 1, v->str_len, fp, "print", nullptr, false, false);
+		out.refresh();
+		if (out.fp == nullptr) {
+			release(v);
+			return;
+		}
+		efwrite(v->stptr, 1, v->str_len, out.fp, "print", out.target, out.nobuf, false);
 		release(v);
 		if (t->right != nullptr && OFSlen > 0)
-			efwrite(OFS, 1, OFSlen, fp, "print", nullptr, false, false);
+			efwrite(OFS, 1, OFSlen, out.fp, "print", out.target, out.nobuf, false);
 	}
 	if (ORSlen > 0)
-		efwrite(ORS, 1, ORSlen, fp, "print", nullptr, false, true);
+		efwrite(ORS, 1, ORSlen, out.fp, "print", out.target, out.nobuf, true);
+}
+
+/* Standard output keeps a loop of its own: going through an Output costs
+ * a print to standard output a third more in do_print (measured 109 and
+ * 168 instructions a statement for `print $1, $9`). */
+void do_print(Node *tree)
+{
+	if (tree->right != nullptr) {
+		print_redirected(tree);
+		return;
+	}
+	for (Node *t = tree->left; t != nullptr; t = t->right) {
+		Node *v = print_text(tree_eval(t->left));
+		efwrite(v->stptr, 1, v->str_len, stdout, "print", nullptr, false, false);
+		release(v);
+		if (t->right != nullptr && OFSlen > 0)
+			efwrite(OFS, 1, OFSlen, stdout, "print", nullptr, false, false);
+	}
+	if (ORSlen > 0)
+		efwrite(ORS, 1, ORSlen, stdout, "print", nullptr, false, true);
 }
 
 /* printf without arguments has no format and writes nothing. */
 void do_printf(Node *tree)
 {
-	FILE *fp = output_stream(tree->right);
-	if (tree->left == nullptr)
+	Output out(tree->right);
+	if (out.fp == nullptr || tree->left == nullptr)
 		return;
 	Node *r = do_sprintf(tree->left);
-	efwrite(r->stptr, 1, r->str_len, fp, "printf", nullptr, false, true);
+	out.refresh();
+	if (out.fp != nullptr)
+		efwrite(r->stptr, 1, r->str_len, out.fp, "printf", out.target, out.nobuf, true);
 	unref(r);
 }
 
@@ -734,7 +808,7 @@ FILE *stdfile(const char *name, size_t len)
 /*
  * fflush(), fflush("") and fflush(name): the flush status (0 or -1), the
  * number of failures for "", and 1 with a warning for a name that is not
- * open for output.
+ * open for output (1 also for a file close_one has closed for now).
  */
 Node *do_fflush(Node *tree)
 {
@@ -742,8 +816,15 @@ Node *do_fflush(Node *tree)
 		return mk_number(fflush(stdout), FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
 	Node *arg = force_string(tree_eval(tree->left));
 	double status = 1;
+	Redirection *rp = arg->str_len > 0 ? getredirect(arg->stptr, arg->str_len) : nullptr;
 	if (arg->str_len == 0) {
 		status = flush_io();
+	} else if (rp != nullptr && !(rp->flags & (RDR_WRITE | RDR_APPEND))) {
+		warning("fflush: cannot flush: %s `%s' opened for reading, not writing",
+			(rp->flags & RDR_PIPE) ? "pipe" : "file", rp->name);
+	} else if (rp != nullptr) {
+		if (rp->stream != nullptr)
+			status = fflush(rp->stream);
 	} else if (FILE *fp = stdfile(arg->stptr, arg->str_len)) {
 		status = fflush(fp);
 	} else {
@@ -980,13 +1061,8 @@ Node *do_strftime(Node *tree)
  */
 int system_result(int status)
 {
-	if (status == -1)
-		return 255;
-	if (WIFSIGNALED(status))
-		return 256 + WTERMSIG(status);
-	if (WIFEXITED(status))
-		return WEXITSTATUS(status);
-	return 255;
+	int code = exit_code(status);
+	return code < 0 ? 255 : code;
 }
 
 /* system(command): all output is flushed first, so that what the program

@@ -5,8 +5,13 @@
  */
 #include "awk.h"
 
+#include <csignal>
 #include <fcntl.h>
+#include <stdio_ext.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <vector>
 
 long NR = 0, FNR = 0;
 Node *RS = nullptr;
@@ -359,6 +364,7 @@ int iop_close(IoBuffer *iop)
 		return 0;
 	errno = 0;
 	if (iop->flags & IOB_INTERNAL) {
+		keep_record(iop);  /* the text is set up afresh at the next open */
 		iop->pos = iop->buf;
 		iop->data_end = iop->buf + strlen(iop->buf);
 		iop->last_read = 0;
@@ -393,19 +399,6 @@ static int str2mode(const char *mode)
 	default:
 		cant_happen();
 	}
-}
-
-/* An input buffer on the named file ("-" is standard input), or null with
- * errno set when it cannot be opened.  A directory is fatal.  The name is
- * stored, not copied. */
-IoBuffer *iop_open(const char *name, const char *mode)
-{
-	int flag = str2mode(mode);
-	int fd = strcmp(name, "-") == 0 ? fileno(stdin) : open(name, flag, 0666);
-	struct stat sbuf;
-	if (fd >= 0 && fstat(fd, &sbuf) == 0 && S_ISDIR(sbuf.st_mode))
-		fatal("file `%s' is a directory", name);
-	return iop_alloc(fd, name);
 }
 
 /* ---- the RS hook ---- */
@@ -573,11 +566,488 @@ void set_FNR(void)
 /* ------------------------------------------------------------------ */
 /* Redirections                                                       */
 
-Node *do_getline(Node *) { fatal("getline is not built yet"); }
+Redirection *red_head = nullptr;
+static Redirection *red_tail = nullptr;  /* the oldest: close_one starts here */
+unsigned long redir_changes = 0;
+
+/*
+ * The name index: every Redirection is also in the bucket of its name, so
+ * that a print to one of thousands of open files finds its stream by one
+ * hash of the name instead of a walk of the list.  Chains run newest
+ * first, like the list, so the first match is the one the list would
+ * give.  The table doubles when it holds more Redirections than buckets.
+ */
+static std::vector<Redirection *> red_index;  /* a power of two buckets */
+static size_t red_count = 0;
+
+static unsigned long name_hash(const char *name, size_t len)
+{
+	return hash(name, len, ULONG_MAX);
+}
+
+static Redirection **bucket_of(unsigned long code)
+{
+	return &red_index[code & (red_index.size() - 1)];
+}
+
+static void grow_index(void)
+{
+	red_index.assign(red_index.empty() ? 64 : red_index.size() * 2, nullptr);
+	for (Redirection *rp = red_tail; rp != nullptr; rp = rp->prev) {
+		Redirection **b = bucket_of(rp->hash_code);
+		rp->hash_next = *b;
+		*b = rp;
+	}
+}
+
+/* The Redirection find_redir found last: a loop reading or writing one
+ * target finds it again without hashing the name (a tenth of the cost of
+ * `getline line < file` per record).  At most one Redirection matches a
+ * name and kind, so the shortcut finds what the index would. */
+static Redirection *last_found = nullptr;
+
+static Redirection *new_redir(const char *name, size_t len, int flags)
+{
+	if (red_count >= red_index.size())
+		grow_index();
+	Redirection *rp = static_cast<Redirection *>(xmalloc(sizeof *rp, "redirect", "rp"));
+	rp->flags = flags;
+	rp->name = static_cast<char *>(xmalloc(len + 1, "redirect", "str"));
+	memcpy(rp->name, name, len);
+	rp->name[len] = '\0';
+	rp->name_len = len;
+	rp->stream = nullptr;
+	rp->input = nullptr;
+	rp->pid = 0;
+	rp->status = 0;
+	rp->prev = nullptr;
+	rp->next = red_head;
+	if (red_head != nullptr)
+		red_head->prev = rp;
+	else
+		red_tail = rp;
+	red_head = rp;
+	rp->hash_code = name_hash(name, len);
+	Redirection **b = bucket_of(rp->hash_code);
+	rp->hash_next = *b;
+	*b = rp;
+	red_count++;
+	return rp;
+}
+
+static void free_redir(Redirection *rp)
+{
+	if (rp->prev != nullptr)
+		rp->prev->next = rp->next;
+	else
+		red_head = rp->next;
+	if (rp->next != nullptr)
+		rp->next->prev = rp->prev;
+	else
+		red_tail = rp->prev;
+	Redirection **link = bucket_of(rp->hash_code);
+	while (*link != rp)
+		link = &(*link)->hash_next;
+	*link = rp->hash_next;
+	red_count--;
+	redir_changes++;
+	if (last_found == rp)
+		last_found = nullptr;
+	free(rp->name);
+	free(rp);
+}
+
+static bool has_name(const Redirection *rp, unsigned long code, const char *name, size_t len)
+{
+	return rp->hash_code == code && rp->name_len == len && memcmp(rp->name, name, len) == 0;
+}
+
+Redirection *getredirect(const char *name, size_t len)
+{
+	if (len == 0 || red_index.empty())
+		return nullptr;
+	unsigned long code = name_hash(name, len);
+	for (Redirection *rp = *bucket_of(code); rp != nullptr; rp = rp->hash_next)
+		if (has_name(rp, code, name, len))
+			return rp;
+	return nullptr;
+}
+
+static bool kind_matches(const Redirection *rp, int flags)
+{
+	constexpr int out_file = RDR_FILE | RDR_WRITE;
+	if ((rp->flags & ~(RDR_NOBUF | RDR_EOF)) == flags)
+		return true;
+	return (flags & out_file) == out_file && (rp->flags & out_file) == out_file;
+}
+
+
+/* The open Redirection for name and the requested flags.  `>` and `>>`
+ * share one stream; a file written and the same file read by getline are
+ * two Redirections. */
+static Redirection *find_redir(const char *name, size_t len, int flags)
+{
+	Redirection *rp = last_found;
+	if (rp != nullptr && rp->name_len == len && memcmp(rp->name, name, len) == 0 &&
+		kind_matches(rp, flags))
+		return rp;
+	if (red_index.empty())
+		return nullptr;
+	unsigned long code = name_hash(name, len);
+	for (rp = *bucket_of(code); rp != nullptr; rp = rp->hash_next)
+		if (has_name(rp, code, name, len) && kind_matches(rp, flags))
+			return last_found = rp;
+	return nullptr;
+}
+
+static bool std_stream(const FILE *fp)
+{
+	return fp == stdin || fp == stdout || fp == stderr;
+}
+
+static void set_ERRNO(int errcode)
+{
+	if (do_traditional || ERRNO_node == nullptr)
+		return;
+	const char *text = strerror(errcode);
+	unref(ERRNO_node->value);
+	ERRNO_node->value = make_str_node(text, strlen(text), 0);
+}
+
+/* Free a descriptor by closing the oldest output file; it is reopened for
+ * appending at its next use, so nothing written is lost. */
+static void close_one(void)
+{
+	for (Redirection *rp = red_tail; rp != nullptr; rp = rp->prev) {
+		if (!(rp->flags & RDR_FILE) || rp->stream == nullptr || std_stream(rp->stream))
+			continue;
+		rp->flags |= RDR_REOPEN;
+		errno = 0;
+		if (fclose(rp->stream) != 0)
+			warning("close of \"%s\" failed (%s).", rp->name, strerror(errno));
+		rp->stream = nullptr;
+		redir_changes++;
+		return;
+	}
+	fatal("too many pipes or input files open");
+}
+
+/* A write into a command that has gone away must fail with EPIPE and be
+ * reported, not end the process in silence.  A handler, unlike ignoring
+ * the signal, is not passed on to the commands the program runs. */
+static void sigpipe_noted(int) {}
+
+int exit_code(int status)
+{
+	if (status == -1)
+		return -1;
+	if (WIFEXITED(status))
+		return WEXITSTATUS(status);
+	if (WIFSIGNALED(status))
+		return 256 + WTERMSIG(status);
+	return status;
+}
+
+/*
+ * Wait for the input-pipe child pid and return its wait status (-1 when it
+ * cannot be waited for).  With pid 0, collect the input-pipe children that
+ * have ended without waiting, recording each status in its Redirection,
+ * whose input stays readable to its end.  Only our own children are
+ * waited for: the children of popen belong to pclose.  Hang-up, interrupt
+ * and quit are ignored meanwhile, as the command gets them too.
+ */
+int wait_any(int pid)
+{
+	void (*hup)(int) = signal(SIGHUP, SIG_IGN);
+	void (*intr)(int) = signal(SIGINT, SIG_IGN);
+	void (*quit)(int) = signal(SIGQUIT, SIG_IGN);
+	int status = -1;
+	if (pid > 0) {
+		while (waitpid(pid, &status, 0) < 0) {
+			if (errno != EINTR) {
+				status = -1;
+				break;
+			}
+		}
+	} else {
+		for (Redirection *rp = red_head; rp != nullptr; rp = rp->next) {
+			int st;
+			if ((rp->flags & RDR_PIPE) && (rp->flags & RDR_READ) && rp->pid > 0 &&
+				waitpid(rp->pid, &st, WNOHANG) == rp->pid) {
+				rp->pid = -1;
+				rp->status = status = st;
+			}
+		}
+	}
+	signal(SIGHUP, hup);
+	signal(SIGINT, intr);
+	signal(SIGQUIT, quit);
+	return status;
+}
+
+/* A fatal error in the child of an input pipe, before it runs the shell.
+ * The child leaves with _exit and drops the output the parent had
+ * buffered, so that none of it comes out twice. */
+[[noreturn]] static void child_fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+static void child_fatal(const char *fmt, ...)
+{
+	__fpurge(stdout);
+	va_list ap;
+	va_start(ap, fmt);
+	err("fatal: ", fmt, ap);
+	va_end(ap);
+	_exit(2);
+}
+
+/* In the child: the pipe's write end becomes standard output, then the
+ * shell runs the command.  Never returns. */
+[[noreturn]] static void run_command(const char *command, int rd, int wr)
+{
+	if (wr == fileno(stdout)) {
+		if (fcntl(wr, F_SETFD, 0) < 0)
+			child_fatal("dup of pipe failed (%s)", strerror(errno));
+	} else {
+		if (dup2(wr, fileno(stdout)) < 0)
+			child_fatal("dup of pipe failed (%s)", strerror(errno));
+		if (close(wr) < 0)
+			child_fatal("close of pipe failed (%s)", strerror(errno));
+	}
+	if (rd != fileno(stdout) && close(rd) < 0)
+		child_fatal("close of pipe failed (%s)", strerror(errno));
+	execl("/bin/sh", "sh", "-c", command, static_cast<char *>(nullptr));
+	_exit(127);
+}
+
+/*
+ * Start command with its standard output on a new pipe and return an input
+ * buffer on the pipe's read end; the child's id goes to rp->pid.  Null with
+ * errno EMFILE or ENFILE when no descriptor is left; other failures are
+ * fatal.  Our pipe ends are closed on exec, so that no later command holds
+ * them open.
+ */
+static IoBuffer *tern_popen(const char *command, Redirection *rp)
+{
+	int p[2];
+	if (pipe2(p, O_CLOEXEC) < 0) {
+		if (errno == EMFILE || errno == ENFILE)
+			return nullptr;
+		fatal("cannot open pipe \"%s\" (%s)", command, strerror(errno));
+	}
+	pid_t pid = fork();
+	if (pid == 0)
+		run_command(command, p[0], p[1]);
+	if (pid < 0)
+		fatal("cannot fork for \"%s\" (%s)", command, strerror(errno));
+	rp->pid = pid;
+	if (close(p[1]) < 0)
+		fatal("close of pipe failed (%s)", strerror(errno));
+	IoBuffer *iop = iop_alloc(p[0], rp->name);
+	if (iop == nullptr)
+		close(p[0]);
+	return iop;
+}
+
+/* Close an input pipe and wait for its command; returns its exit code. */
+static int tern_pclose(Redirection *rp)
+{
+	iop_close(rp->input);
+	rp->input = nullptr;
+	if (rp->pid > 0) {
+		rp->status = wait_any(rp->pid);
+		rp->pid = -1;
+	} else if (rp->pid == 0) {
+		return 0;
+	}
+	return exit_code(rp->status);
+}
+
+static void open_output_file(Redirection *rp)
+{
+	const char *mode = (rp->flags & (RDR_APPEND | RDR_REOPEN)) ? "a" : "w";
+	int fd = devopen(rp->name, mode);
+	if (fd < 0)
+		return;
+	if (fd == fileno(stdin))
+		rp->stream = stdin;
+	else if (fd == fileno(stdout))
+		rp->stream = stdout;
+	else if (fd == fileno(stderr))
+		rp->stream = stderr;
+	else if ((rp->stream = fdopen(fd, mode)) == nullptr) {
+		int e = errno;
+		close(fd);
+		errno = e;
+		return;
+	}
+	if (isatty(fd))
+		rp->flags |= RDR_NOBUF;
+}
+
+/* Output of the command comes after what the program printed before it:
+ * standard output is flushed before the command starts. */
+static void open_output_pipe(Redirection *rp)
+{
+	static bool sigpipe_set = false;
+	if (!sigpipe_set) {
+		sigpipe_set = true;
+		signal(SIGPIPE, sigpipe_noted);
+	}
+	fflush(stdout);
+	rp->stream = popen(rp->name, "we");
+	if (rp->stream == nullptr && errno != EMFILE && errno != ENFILE)
+		fatal("can't open pipe (\"%s\") for output (%s)", rp->name, strerror(errno));
+	rp->flags |= RDR_NOBUF;
+}
+
+static void open_input_pipe(Redirection *rp)
+{
+	rp->input = tern_popen(rp->name, rp);
+	if (rp->input == nullptr && errno != EMFILE && errno != ENFILE)
+		fatal("can't open pipe (\"%s\") for input (%s)", rp->name, strerror(errno));
+}
+
+/* The kinds of redirection, indexed from NT_REDIRECT_OUTPUT: the flags of
+ * the Redirection and the direction word of messages. */
+struct RedirKind {
+	int flags;
+	const char *direction;
+};
+static constexpr RedirKind redir_kinds[] = {
+	{RDR_FILE | RDR_WRITE, ">"},               /* NT_REDIRECT_OUTPUT */
+	{RDR_FILE | RDR_WRITE | RDR_APPEND, ">>"}, /* NT_REDIRECT_APPEND */
+	{RDR_PIPE | RDR_WRITE, "|"},               /* NT_REDIRECT_PIPE */
+	{RDR_PIPE | RDR_READ, "|"},                /* NT_REDIRECT_PIPEIN */
+	{RDR_FILE | RDR_READ, "<"},                /* NT_REDIRECT_INPUT */
+};
+static_assert(NT_REDIRECT_INPUT - NT_REDIRECT_OUTPUT + 1 ==
+	sizeof redir_kinds / sizeof redir_kinds[0], "one row per redirection kind");
+
+static const RedirKind &redir_kind(const Node *tree)
+{
+	if (tree->kind < NT_REDIRECT_OUTPUT || tree->kind > NT_REDIRECT_INPUT)
+		fatal("invalid tree type %d in redirect()", tree->kind);
+	return redir_kinds[tree->kind - NT_REDIRECT_OUTPUT];
+}
+
+Node *redirect_name(Node *tree)
+{
+	const char *direction = redir_kind(tree).direction;
+	Node *v = tree_eval(tree->left);
+	if (do_lint && !(v->flags & FL_STRCUR))
+		warning("expression in `%s' redirection only has numeric value", direction);
+	v = force_string(v);
+	if (v->str_len == 0)
+		fatal("expression for `%s' redirection has null string value", direction);
+	if (do_lint && v->str_len == 1 && (v->stptr[0] == '0' || v->stptr[0] == '1'))
+		warning("filename `%s' for `%s' redirection may be result of logical expression",
+			v->stptr, direction);
+	return v;
+}
+
+Redirection *redirect_to(Node *tree, Node *name, int *errflg)
+{
+	int flags = redir_kind(tree).flags;
+	Redirection *rp = find_redir(name->stptr, name->str_len, flags);
+	if (rp == nullptr)
+		rp = new_redir(name->stptr, name->str_len, flags);
+	while (rp->stream == nullptr && rp->input == nullptr) {
+		if (rp->flags & RDR_EOF)
+			break;
+		errno = 0;
+		switch (tree->kind) {
+		case NT_REDIRECT_OUTPUT: case NT_REDIRECT_APPEND:
+			open_output_file(rp);
+			break;
+		case NT_REDIRECT_PIPE:
+			open_output_pipe(rp);
+			break;
+		case NT_REDIRECT_PIPEIN:
+			open_input_pipe(rp);
+			break;
+		default:
+			rp->input = iop_open(rp->name, "r");
+			break;
+		}
+		if (rp->stream != nullptr || rp->input != nullptr)
+			break;
+		int e = errno;
+		if (e == EMFILE || e == ENFILE) {
+			close_one();
+			continue;
+		}
+		if (errflg != nullptr)
+			*errflg = e;
+		if (rp->flags & RDR_WRITE)
+			fatal("can't redirect %s `%s' (%s)", "to", rp->name, strerror(e));
+		/* An input that could not be opened is not kept: the next getline
+		 * tries afresh. */
+		free_redir(rp);
+		return nullptr;
+	}
+	return rp;
+}
+
+Redirection *redirect(Node *tree, int *errflg)
+{
+	Node *name = redirect_name(tree);
+	Redirection *rp = redirect_to(tree, name, errflg);
+	if (name->flags & FL_TEMP)
+		unref(name);
+	return rp;
+}
+
+int close_redir(Redirection *rp, int warn)
+{
+	if (rp == nullptr)
+		return 0;
+	if (rp->stream != nullptr && std_stream(rp->stream))
+		return 0;
+	errno = 0;
+	int status = 0;
+	if (rp->stream != nullptr) {
+		if (rp->flags & RDR_PIPE)
+			status = exit_code(pclose(rp->stream));
+		else
+			status = fclose(rp->stream);
+		rp->stream = nullptr;
+	} else if (rp->flags & RDR_PIPE) {
+		status = tern_pclose(rp);
+	} else if (rp->input != nullptr) {
+		status = iop_close(rp->input);
+		rp->input = nullptr;
+	}
+	int e = errno;
+	const char *word = (rp->flags & RDR_PIPE) ? "pipe" : "file";
+	if (warn)
+		warning("no explicit close of %s `%s' provided", word, rp->name);
+	if (status != 0) {
+		if (do_lint)
+			warning("failure status (%d) on %s close of \"%s\" (%s)", status, word, rp->name,
+				strerror(e));
+		set_ERRNO(e);
+	}
+	free_redir(rp);
+	return status;
+}
+
+/* close(name): the close status, or -1 when nothing of that name is open. */
+Node *do_close(Node *tree)
+{
+	Node *arg = force_string(tree_eval(tree->left));
+	Redirection *rp = getredirect(arg->stptr, arg->str_len);
+	if (arg->flags & FL_TEMP)
+		unref(arg);
+	double status = -1;
+	if (rp != nullptr) {
+		fflush(stdout);
+		status = close_redir(rp, 0);
+	}
+	return mk_number(status, FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
+}
 
 /* Flush the standard streams; returns the number of failures, each also
  * warned.  Output buffered for standard output is only known to be lost
- * here, when it finally reaches the system.  (No redirections exist yet.) */
+ * here, when it finally reaches the system. */
 static int flush_std_streams(void)
 {
 	int status = 0;
@@ -594,6 +1064,388 @@ static int flush_std_streams(void)
 	return status;
 }
 
-int close_io(void) { return flush_std_streams(); }
-int flush_io(void) { return flush_std_streams(); }
-Node *do_close(Node *) { fatal("close is not built yet"); }
+/* Flush one output Redirection; 1 (warned) when that fails. */
+static int flush_redir(Redirection *rp)
+{
+	errno = 0;
+	if (fflush(rp->stream) == 0)
+		return 0;
+	warning("%s flush of \"%s\" failed (%s).", (rp->flags & RDR_PIPE) ? "pipe" : "file", rp->name,
+		strerror(errno));
+	return 1;
+}
+
+int flush_io(void)
+{
+	int status = flush_std_streams();
+	for (Redirection *rp = red_head; rp != nullptr; rp = rp->next)
+		if ((rp->flags & RDR_WRITE) && rp->stream != nullptr)
+			status += flush_redir(rp);
+	return status;
+}
+
+/*
+ * At exit: close every Redirection and flush the standard streams; returns
+ * the number of failures.  Standard output is flushed first, as close()
+ * does, so that what the program printed comes before the output of
+ * commands that write only when their input ends.  Each output is flushed
+ * before it is closed, so that a write that fails only now (a full
+ * device) is reported.
+ */
+int close_io(void)
+{
+	int status = flush_std_streams();
+	Redirection *next;
+	for (Redirection *rp = red_head; rp != nullptr; rp = next) {
+		next = rp->next;
+		int failed = 0;
+		if ((rp->flags & RDR_WRITE) && rp->stream != nullptr && !std_stream(rp->stream))
+			failed = flush_redir(rp);
+		if (close_redir(rp, do_lint) != 0)
+			failed = 1;
+		status += failed;
+	}
+	return status + flush_std_streams();
+}
+
+/* ---- getline ---- */
+
+static Node *getline_result(int r)
+{
+	return mk_number(r, FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
+}
+
+/* Store the record text, every byte of it, in the getline target as input
+ * text.  Any target other than a plain variable is assigned through the
+ * evaluator, as `target = value` would be, with its hook; the value is
+ * made first, since a subscript may run code that reads again from the
+ * same buffer. */
+static void store_getline_var(Node *target, const char *rec, size_t len)
+{
+	Node *v = make_str_node(rec, len, 0);
+	v->flags |= FL_MAYBE_NUM;
+	if (target->kind == NT_VAR) {
+		unref(target->value);
+		target->value = v;
+		target->flags |= FL_SCALAR;
+		return;
+	}
+	struct Owned {
+		Node *n;
+		~Owned() { unref(n); }
+	} held{v};
+	Node assignment;
+	memset(&assignment, 0, sizeof assignment);
+	assignment.kind = NT_ASSIGN;
+	assignment.left = target;
+	assignment.right = v;
+	r_tree_eval(&assignment, 0);
+}
+
+/*
+ * getline in every form: 1 when a record was read, 0 at the end of the
+ * input, -1 (with ERRNO) when a file cannot be opened or a read fails.
+ * Only the forms that read the main input count NR and FNR; only those
+ * without a variable set $0.
+ */
+Node *do_getline(Node *tree)
+{
+	Node *target = tree->left;
+	Node *redir = tree->right;
+	for (;;) {
+		Redirection *rp = nullptr;
+		IoBuffer *iop;
+		if (redir == nullptr) {
+			iop = nextfile(0);
+			if (iop == nullptr)
+				return getline_result(0);
+		} else {
+			int errcode = 0;
+			rp = redirect(redir, &errcode);
+			if (rp == nullptr) {
+				if (errcode != 0)
+					set_ERRNO(errcode);
+				return getline_result(-1);
+			}
+			iop = rp->input;
+			if (iop == nullptr)
+				return getline_result(0);
+		}
+		/* $0 may lie in this buffer and must outlive the read. */
+		if (target != nullptr)
+			keep_record(iop);
+		char *rec;
+		int errcode = 0;
+		int rs_byte = RS != nullptr ? static_cast<unsigned char>(RS->stptr[0]) : '\n';
+		int cnt = get_a_record(&rec, iop, rs_byte, RS_regexp, &errcode);
+		if (errcode != 0) {
+			set_ERRNO(errcode);
+			return getline_result(-1);
+		}
+		if (cnt < 0) {
+			if (rp == nullptr)
+				continue;  /* on to the next file of ARGV */
+			/* A pipe keeps its buffer until close, which waits for it. */
+			if (!(rp->flags & RDR_PIPE)) {
+				iop_close(rp->input);
+				rp->input = nullptr;
+			}
+			rp->flags |= RDR_EOF;
+			return getline_result(0);
+		}
+		if (rp == nullptr) {
+			NR++;
+			FNR++;
+		}
+		if (target == nullptr)
+			set_record(rec, cnt, 1);
+		else
+			store_getline_var(target, rec, static_cast<size_t>(cnt));
+		return getline_result(1);
+	}
+}
+
+/* ------------------------------------------------------------------ */
+/* Special files and the program-file search                          */
+
+/*
+ * The descriptor a name under /dev/ stands for when it is one of the
+ * descriptor names: stdin, stdout and stderr (these two for writing only)
+ * and fd/ with a number.  Returns false for any other name; else *fd is
+ * the descriptor, or -1 with errno set when it is not open or not
+ * writable.  A descriptor above 2 is handed out as a duplicate, so that
+ * closing the name leaves the descriptor itself open for the next open.
+ */
+static bool descriptor_name(const char *rest, int flag, int *fd)
+{
+	bool writing = (flag & O_ACCMODE) != O_RDONLY;
+	if (strcmp(rest, "stdin") == 0) {
+		*fd = fileno(stdin);
+	} else if (strcmp(rest, "stdout") == 0 || strcmp(rest, "stderr") == 0) {
+		*fd = rest[3] == 'o' ? fileno(stdout) : fileno(stderr);
+		if (!writing) {
+			errno = EBADF;
+			*fd = -1;
+			return true;
+		}
+	} else if (strncmp(rest, "fd/", 3) == 0) {
+		char *end;
+		double d = strtod(rest + 3, &end);
+		if (end == rest + 3 || !(d >= 0))
+			return false;
+		if (d > INT_MAX) {
+			errno = EBADF;
+			*fd = -1;
+			return true;
+		}
+		*fd = static_cast<int>(d);
+	} else {
+		return false;
+	}
+	if (fcntl(*fd, F_GETFL) < 0) {
+		errno = EBADF;
+		*fd = -1;
+	} else if (*fd > fileno(stderr)) {
+		*fd = dup(*fd);
+	}
+	return true;
+}
+
+/*
+ * Open name with mode "r", "w" or "a".  "-" is standard input for reading
+ * and standard output for writing.  Outside traditional mode the
+ * descriptor names under /dev/ are served from the process's own
+ * descriptors even where the system has such files: opening those would
+ * make a second, independent file position on the same output (truncating
+ * a file that standard output writes, reordering output) instead of
+ * writing through the descriptor itself.  A directory is fatal.
+ */
+int devopen(const char *name, const char *mode)
+{
+	int flag = str2mode(mode);
+	int fd = -1;
+	if (strcmp(name, "-") == 0)
+		return (flag & O_ACCMODE) == O_RDONLY ? fileno(stdin) : fileno(stdout);
+	if (!do_traditional) {
+		fd = os_devopen(name, flag);
+		if (fd >= 0)
+			return fd;
+		if (strncmp(name, "/dev/", 5) == 0 && descriptor_name(name + 5, flag, &fd))
+			return fd;
+	}
+	fd = open(name, flag, 0666);
+	struct stat sbuf;
+	if (fd >= 0 && fstat(fd, &sbuf) == 0 && S_ISDIR(sbuf.st_mode))
+		fatal("file `%s' is a directory", name);
+	return fd;
+}
+
+/*
+ * The names the system serves itself.  A name matches the first row whose
+ * name is a prefix of it.  The descriptor rows give every open an input
+ * buffer of its own, so that two of them can be read at once; the text
+ * rows (the process and user ids) own one permanent internal buffer each,
+ * whose text is made at the first open and set up again at every open.
+ * The text rows are served only when the system has no such file.
+ */
+struct SpecialFile {
+	const char *sf_name;
+	size_t sf_len;
+	IoBuffer *(*sf_open)(SpecialFile *sf, const char *name, const char *mode);
+	bool sf_descriptor;   /* a descriptor row */
+	IoBuffer sf_buffer;   /* text rows: the buffer handed out */
+	char sf_text[64];     /* text rows: the text, made at the first open */
+	size_t sf_text_len;   /* 0 until then */
+};
+
+static IoBuffer *specfdopen(SpecialFile *sf, const char *name, const char *mode);
+static IoBuffer *pidopen(SpecialFile *sf, const char *name, const char *mode);
+static IoBuffer *useropen(SpecialFile *sf, const char *name, const char *mode);
+
+static SpecialFile devtab[] = {
+	{"/dev/fd/", 8, specfdopen, true, {}, {}, 0},
+	{"/dev/stdin", 10, specfdopen, true, {}, {}, 0},
+	{"/dev/stdout", 11, specfdopen, true, {}, {}, 0},
+	{"/dev/stderr", 11, specfdopen, true, {}, {}, 0},
+	{"/dev/pid", 8, pidopen, false, {}, {}, 0},
+	{"/dev/ppid", 9, pidopen, false, {}, {}, 0},
+	{"/dev/pgrpid", 11, pidopen, false, {}, {}, 0},
+	{"/dev/user", 9, useropen, false, {}, {}, 0},
+};
+
+static IoBuffer *specfdopen(SpecialFile *, const char *name, const char *mode)
+{
+	int fd = devopen(name, mode);
+	if (fd < 0)
+		return nullptr;
+	return iop_alloc(fd, name);
+}
+
+/* Set up the row's buffer as an internal text holding the row's text; the
+ * storage is allocated at the first open and kept for the run. */
+static IoBuffer *spec_setup(SpecialFile *sf)
+{
+	IoBuffer *iop = &sf->sf_buffer;
+	size_t len = sf->sf_text_len;
+	if (iop->buf == nullptr)
+		iop->buf = static_cast<char *>(xmalloc(len + 2, "spec_setup", "cp"));
+	memcpy(iop->buf, sf->sf_text, len);
+	iop->buf[len] = iop->buf[len + 1] = '\0';
+	iop->name = sf->sf_name;
+	iop->pos = iop->buf;
+	iop->last_read = 0;
+	iop->carry_size = 0;
+	iop->read_size = static_cast<unsigned>(len);
+	iop->data_end = iop->buf + len;
+	iop->fd = -1;
+	iop->flags = IOB_INTERNAL;
+	return iop;
+}
+
+/* /dev/pid, /dev/ppid and /dev/pgrpid: the seventh character of the name
+ * tells them apart. */
+static IoBuffer *pidopen(SpecialFile *sf, const char *name, const char *)
+{
+	long id = name[6] == 'g' ? getpgrp() : name[6] == 'i' ? getpid() : getppid();
+	int n = snprintf(sf->sf_text, sizeof sf->sf_text, "%ld\n", id);
+	sf->sf_text_len = static_cast<size_t>(n);
+	return spec_setup(sf);
+}
+
+static IoBuffer *useropen(SpecialFile *sf, const char *, const char *)
+{
+	int n = snprintf(sf->sf_text, sizeof sf->sf_text, "%ld %ld %ld %ld\n",
+		static_cast<long>(getuid()), static_cast<long>(geteuid()),
+		static_cast<long>(getgid()), static_cast<long>(getegid()));
+	sf->sf_text_len = static_cast<size_t>(n);
+	return spec_setup(sf);
+}
+
+static SpecialFile *special_row(const char *name)
+{
+	for (SpecialFile &sf : devtab)
+		if (strncmp(name, sf.sf_name, sf.sf_len) == 0)
+			return &sf;
+	return nullptr;
+}
+
+/* An input buffer on the named file ("-" is standard input), or null with
+ * errno set when it cannot be opened.  A directory is fatal.  The name is
+ * stored, not copied. */
+IoBuffer *iop_open(const char *name, const char *mode)
+{
+	int flag = str2mode(mode);
+	int fd = -1;
+	if (strcmp(name, "-") == 0) {
+		fd = fileno(stdin);
+	} else if (!do_traditional && strncmp(name, "/dev/", 5) == 0) {
+		SpecialFile *sf = special_row(name);
+		struct stat sbuf;
+		if (sf != nullptr && (sf->sf_descriptor || stat(name, &sbuf) != 0)) {
+			IoBuffer *iop;
+			if (!sf->sf_descriptor && sf->sf_text_len > 0)
+				iop = spec_setup(sf);
+			else
+				iop = sf->sf_open(sf, name, mode);
+			if (iop == nullptr) {
+				int e = errno;
+				warning("could not open %s, mode `%s'", name, mode);
+				errno = e;
+			}
+			return iop;
+		}
+	}
+	if (fd < 0)
+		fd = open(name, flag, 0666);
+	struct stat sbuf;
+	if (fd >= 0 && fstat(fd, &sbuf) == 0 && S_ISDIR(sbuf.st_mode))
+		fatal("file `%s' is a directory", name);
+	return iop_alloc(fd, name);
+}
+
+/*
+ * The program file of -f: "-" is standard input, a name with a slash is
+ * opened as it is, any other name is looked for along AWKPATH (taken once,
+ * at the first search; defpath when unset or empty).  An empty element of
+ * the path is the current directory.  When no element has the file, the
+ * bare name is opened.
+ */
+static int do_pathopen(const char *file)
+{
+	static const char *savepath = nullptr;
+	static bool first = true;
+	constexpr char envsep = ':';
+	if (first) {
+		first = false;
+		const char *env = getenv("AWKPATH");
+		savepath = env != nullptr && *env != '\0' ? env : defpath;
+	}
+	if (ispath(file))
+		return devopen(file, "r");
+	size_t file_len = strlen(file);
+	std::vector<char> candidate;
+	for (const char *elem = savepath;;) {
+		const char *sep = strchr(elem, envsep);
+		size_t len = sep != nullptr ? static_cast<size_t>(sep - elem) : strlen(elem);
+		candidate.assign(elem, elem + len);
+		if (len > 0 && elem[len - 1] != '/')
+			candidate.push_back('/');
+		candidate.insert(candidate.end(), file, file + file_len + 1);
+		int fd = devopen(candidate.data(), "r");
+		if (fd >= 0)
+			return fd;
+		if (sep == nullptr)
+			break;
+		elem = sep + 1;
+	}
+	return devopen(file, "r");
+}
+
+int pathopen(const char *file)
+{
+	if (strcmp(file, "-") == 0)
+		return fileno(stdin);
+	if (do_traditional)
+		return devopen(file, "r");
+	return do_pathopen(file);
+}

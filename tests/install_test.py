@@ -12,12 +12,6 @@ import subprocess
 import sys
 import tempfile
 
-# The check of a program found through the default search path needs
-# `-f name` to search AWKPATH's default (the current directory, then
-# PREFIX/share/tern).  Switch it on once the program-file search is built.
-CHECK_DEFAULT_SEARCH_PATH = False
-
-
 def fail(message):
     print("FAIL: " + message)
     sys.exit(1)
@@ -170,11 +164,7 @@ def main():
         tern = check_installed_files(root, args.source)
         check_runs(tern, work, args.prefix)
         check_script(tern, work)
-        if CHECK_DEFAULT_SEARCH_PATH:
-            check_default_search_path(args, tmp)
-        else:
-            print("note: the check of the default search path is switched off "
-                  "(CHECK_DEFAULT_SEARCH_PATH)")
+        check_default_search_path(args, tmp)
         check_uninstall(args, stage, root, manifest)
     finally:
         shutil.rmtree(tmp, ignore_errors=True)

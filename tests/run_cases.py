@@ -12,6 +12,12 @@ is made of lines that begin with a one-character tag:
     > text        a line of expected standard output
     ! text        a line of expected standard error
     ? N           the expected exit status (0 when absent)
+    fd N NAME     the run gets descriptor N open on NAME in the working
+                  directory, for reading and writing (created when no file
+                  block made it)
+    nofile N      the run may have at most N descriptors open
+    want NAME     NAME must hold, after the run, the text of the "| text"
+                  lines that follow
 
 Every text line stands for its text plus a newline.  A tag followed by "%"
 ("<%", ">%", "!%", "|%") takes the text as a Python bytes escape string
@@ -23,6 +29,7 @@ and a small fixed environment.
 
 import argparse
 import os
+import resource
 import shlex
 import subprocess
 import sys
@@ -46,12 +53,15 @@ class Case:
         self.stdout = b""
         self.stderr = b""
         self.status = 0
+        self.fds = {}
+        self.nofile = None
+        self.wants = {}
 
 
 def parse(path):
     cases = []
     case = None
-    current_file = None
+    current_file = None  # (dict, name) that "|" lines go to
     with open(path, encoding="latin-1") as f:
         for lineno, raw in enumerate(f, 1):
             line = raw[:-1] if raw.endswith("\n") else raw
@@ -75,12 +85,20 @@ def parse(path):
                 k, _, v = line[4:].partition("=")
                 case.env[k] = v
             elif line.startswith("file "):
-                current_file = line[5:].strip()
-                case.files[current_file] = b""
+                current_file = (case.files, line[5:].strip())
+                case.files[current_file[1]] = b""
+            elif line.startswith("want "):
+                current_file = (case.wants, line[5:].strip())
+                case.wants[current_file[1]] = b""
+            elif line.startswith("fd "):
+                n, _, name = line[3:].strip().partition(" ")
+                case.fds[int(n)] = name.strip()
+            elif line.startswith("nofile "):
+                case.nofile = int(line[7:])
             elif tag == "|":
                 if current_file is None:
                     sys.exit(f"{path}:{lineno}: '|' line outside a file block")
-                case.files[current_file] += decode(body, escaped)
+                current_file[0][current_file[1]] += decode(body, escaped)
             elif tag == "<":
                 case.stdin += decode(body, escaped)
             elif tag == ">":
@@ -120,12 +138,34 @@ def run_case(tern, case, timeout):
             if k in os.environ:
                 env[k] = os.environ[k]
         env.update(case.env)
+        opened = {n: os.open(os.path.join(tmp, name), os.O_RDWR | os.O_CREAT, 0o666)
+                  for n, name in case.fds.items()}
+
+        def prepare_child():
+            for n, src in opened.items():
+                os.dup2(src, n)
+            if case.nofile is not None:
+                hard = resource.getrlimit(resource.RLIMIT_NOFILE)[1]
+                resource.setrlimit(resource.RLIMIT_NOFILE, (case.nofile, hard))
+
         try:
             p = subprocess.run(["tern"] + case.args, executable=tern, cwd=tmp, env=env,
-                               input=case.stdin, capture_output=True, timeout=timeout)
+                               input=case.stdin, capture_output=True, timeout=timeout,
+                               pass_fds=tuple(opened), preexec_fn=prepare_child)
         except subprocess.TimeoutExpired:
             return "  timed out"
+        finally:
+            for src in opened.values():
+                os.close(src)
         problems = []
+        for name, want in case.wants.items():
+            try:
+                with open(os.path.join(tmp, name), "rb") as f:
+                    got = f.read()
+            except OSError as e:
+                got = f"<{e.strerror}>".encode()
+            if got != want:
+                problems.append(show(f"file {name}", want, got))
         if p.stdout != case.stdout:
             problems.append(show("stdout", case.stdout, p.stdout))
         if p.stderr != case.stderr:
