@@ -111,9 +111,9 @@ static void grow_table(Node *symbol)
 		symbol->flags |= FL_ARRAYMAXED;
 		return;
 	}
-	Node **table = static_cast<Node **>(calloc(static_cast<size_t>(new_size), sizeof(Node *)));
-	if (table == nullptr)
-		nomem("grow_table", "new");
+	size_t bytes = static_cast<size_t>(new_size) * sizeof(Node *);
+	Node **table = static_cast<Node **>(xmalloc(bytes, "grow_table", "new"));
+	memset(table, 0, bytes);
 	if (old_size == 0) {
 		symbol->nelems = 0;
 	} else {
@@ -416,9 +416,7 @@ void assoc_next(ArrayScan *lookat)
 /* Grow the joined subscript by len bytes, keeping room for a terminator. */
 static char *grow_str(char *buf, size_t len)
 {
-	char *p = static_cast<char *>(realloc(buf, len + 2));
-	if (p == nullptr)
-		nomem("concat_exp", "str");
+	char *p = static_cast<char *>(xrealloc(buf, len + 2, "grow_str", "str"));
 	return p;
 }
 

@@ -727,9 +727,7 @@ static void complete_cmdline_text(void)
 	ptrdiff_t offset = lexptr - lexeme;
 	char *scan = line_start(lexeme);
 	size_t n = static_cast<size_t>(lexptr - scan);
-	char *nb = static_cast<char *>(malloc(n + 2));
-	if (nb == nullptr)
-		nomem("get_src_buf", "buf");
+	char *nb = static_cast<char *>(xmalloc(n + 2, "complete_cmdline_text", "buf"));
 	memcpy(nb, scan, n);
 	nb[n] = '\n';
 	nb[n + 1] = '\0';
@@ -787,9 +785,7 @@ static int start_file(const char *name, size_t *len)
 		return -1;
 	}
 	free(src_buf);
-	src_buf = static_cast<char *>(malloc(*len + SRC_KEEP + 1));
-	if (src_buf == nullptr)
-		nomem("get_src_buf", "buf");
+	src_buf = static_cast<char *>(xmalloc(*len + SRC_KEEP + 1, "start_file", "buf"));
 	/* Nothing may point into the buffer just released. */
 	lexptr_begin = lexptr = lexend = lexeme = src_buf + SRC_KEEP;
 	thisline = nullptr;
@@ -905,9 +901,7 @@ char *tokexpand(void)
 {
 	size_t used = static_cast<size_t>(tok - tokstart);
 	toksize *= 2;
-	char *nb = static_cast<char *>(realloc(tokstart, toksize));
-	if (nb == nullptr)
-		nomem("tokexpand", "tokstart");
+	char *nb = static_cast<char *>(xrealloc(tokstart, toksize, "tokexpand", "tokstart"));
 	tokstart = nb;
 	tok = tokstart + used;
 	tokend = tokstart + toksize;
@@ -1201,9 +1195,7 @@ static int read_word(int c)
 		warn_no_final_newline();
 	tokadd('\0');
 	size_t n = static_cast<size_t>(tok - tokstart);
-	char *tokkey = static_cast<char *>(malloc(n));
-	if (tokkey == nullptr)
-		nomem("yylex", "tokkey");
+	char *tokkey = static_cast<char *>(xmalloc(n, "read_word", "tokkey"));
 	memcpy(tokkey, tokstart, n);
 
 	int row = keyword_row(tokkey);
@@ -1557,9 +1549,7 @@ static Node *mkrangenode(Node *pair)
 
 static Node *make_for_loop(Node *init, Node *cond, Node *step)
 {
-	ForLoopHeader *h = static_cast<ForLoopHeader *>(malloc(sizeof *h));
-	if (h == nullptr)
-		nomem("make_for_loop", "r");
+	ForLoopHeader *h = static_cast<ForLoopHeader *>(xmalloc(sizeof *h, "make_for_loop", "r"));
 	h->init_stmt = init;
 	h->test_expr = cond;
 	h->step_stmt = step;
@@ -1830,9 +1820,7 @@ static bool dup_parms(Node *list)
 	int count = list->param_index;
 	if (count == 0)
 		return false;
-	const char **names = static_cast<const char **>(malloc(count * sizeof *names));
-	if (names == nullptr)
-		nomem("dup_parms", "names");
+	const char **names = static_cast<const char **>(xmalloc(count * sizeof *names, "dup_parms", "names"));
 	int i = 0;
 	for (Node *p = list->right; p != nullptr && i < count; p = p->right)
 		names[i++] = p->param_name;
@@ -1905,12 +1893,9 @@ static void func_use(const char *name, int how)
 		if (strcmp(fp->name, name) == 0)
 			break;
 	if (fp == nullptr) {
-		fp = static_cast<FuncUse *>(calloc(1, sizeof *fp));
-		if (fp == nullptr)
-			nomem("func_use", "fp");
-		fp->name = static_cast<char *>(malloc(len + 1));
-		if (fp->name == nullptr)
-			nomem("func_use", "fp->name");
+		fp = static_cast<FuncUse *>(xmalloc(sizeof *fp, "func_use", "fp"));
+		memset(fp, 0, sizeof *fp);
+		fp->name = static_cast<char *>(xmalloc(len + 1, "func_use", "fp->name"));
 		memcpy(fp->name, name, len + 1);
 		fp->next_use = ftable[bucket];
 		ftable[bucket] = fp;

@@ -27,11 +27,7 @@ struct OutBuf {
 	size_t size = 120;
 	size_t used = 0;
 
-	OutBuf() : obuf(static_cast<char *>(malloc(120)))
-	{
-		if (obuf == nullptr)
-			nomem("format_tree", "obuf");
-	}
+	OutBuf() : obuf(static_cast<char *>(xmalloc(120, "OutBuf", "obuf"))) {}
 	~OutBuf() { free(obuf); }
 	OutBuf(const OutBuf &) = delete;
 	OutBuf &operator=(const OutBuf &) = delete;
@@ -46,9 +42,7 @@ struct OutBuf {
 void ob_room(OutBuf &ob, size_t n)
 {
 	while (n > ob.size - 1 - ob.used) {
-		char *grown = static_cast<char *>(realloc(ob.obuf, ob.size * 2));
-		if (grown == nullptr)
-			nomem("format_tree", "obuf");
+		char *grown = static_cast<char *>(xrealloc(ob.obuf, ob.size * 2, "ob_room", "obuf"));
 		ob.obuf = grown;
 		ob.size *= 2;
 	}

@@ -67,14 +67,6 @@ inline void free_temp(Node *v)
 		unref(v);
 }
 
-void *eval_alloc(size_t size, const char *routine, const char *what)
-{
-	void *p = malloc(size);
-	if (p == nullptr)
-		nomem(routine, what);
-	return p;
-}
-
 /* ---- native stack guard ---- */
 
 /*
@@ -583,9 +575,7 @@ Node *append_in_place(Node *target, Node *chain)
 	char *buf = v->stptr;
 	if (malloc_usable_size(buf) < total + 1) {
 		size_t want = total + 1 > 2 * old_len ? total + 1 : 2 * old_len;
-		buf = static_cast<char *>(realloc(buf, want));
-		if (buf == nullptr)
-			nomem("tree_eval", "str");
+		buf = static_cast<char *>(xrealloc(buf, want, "append_in_place", "str"));
 		v->stptr = buf;
 	}
 	char *out = buf + old_len;
@@ -807,7 +797,7 @@ __attribute__((noinline)) Node *concat_chain(Node *tree)
 		parts.taken = i + 1;
 		total += v->str_len;
 	}
-	char *buf = static_cast<char *>(eval_alloc(total + 2, "tree_eval", "str"));
+	char *buf = static_cast<char *>(xmalloc(total + 2, "concat_chain", "str"));
 	char *p = buf;
 	for (int i = 0; i < n; i++) {
 		memcpy(p, borrowed[i]->stptr, borrowed[i]->str_len);
@@ -1030,7 +1020,7 @@ __attribute__((noinline)) Node *result_temp(Node *r)
 	if ((r->flags & (FL_HEAP | FL_STRCUR)) == (FL_HEAP | FL_STRCUR) && r->str_refs > 1) {
 		Node *c = getnode();
 		*c = *r;
-		c->stptr = static_cast<char *>(eval_alloc(r->str_len + 1, "func_call", "result"));
+		c->stptr = static_cast<char *>(xmalloc(r->str_len + 1, "func_call", "result"));
 		memcpy(c->stptr, r->stptr, r->str_len + 1);
 		c->str_refs = 1;
 		c->flags |= FL_HEAP | FL_TEMP;
@@ -1698,9 +1688,7 @@ static void mirror_text(Node *var, char **buf, size_t *room, const char **text, 
 {
 	Node *v = force_string(var->value);
 	if (*buf == nullptr || *room < v->str_len + 1) {
-		char *p = static_cast<char *>(realloc(*buf, v->str_len + 1));
-		if (p == nullptr)
-			nomem(routine, what);
+		char *p = static_cast<char *>(xrealloc(*buf, v->str_len + 1, routine, what));
 		*buf = p;
 		*room = v->str_len + 1;
 	}
@@ -1746,9 +1734,8 @@ void set_CONVFMT(void)
 int fmt_index(Node *n)
 {
 	if (fmt_list == nullptr) {
-		fmt_list = static_cast<Node **>(malloc(static_cast<size_t>(fmt_num) * sizeof(Node *)));
-		if (fmt_list == nullptr)
-			nomem("fmt_index", "fmt_list");
+		fmt_list = static_cast<Node **>(
+			xmalloc(static_cast<size_t>(fmt_num) * sizeof(Node *), "fmt_index", "fmt_list"));
 	}
 	n = force_string(n);
 	for (int i = 0; i < fmt_hiwater; i++) {
@@ -1768,9 +1755,7 @@ int fmt_index(Node *n)
 	if (fmt_hiwater == fmt_num) {
 		fmt_num *= 2;
 		Node **grown = static_cast<Node **>(
-			realloc(fmt_list, static_cast<size_t>(fmt_num) * sizeof(Node *)));
-		if (grown == nullptr)
-			nomem("fmt_index", "fmt_list");
+			xrealloc(fmt_list, static_cast<size_t>(fmt_num) * sizeof(Node *), "fmt_index", "fmt_list"));
 		fmt_list = grown;
 	}
 	Node *entry = make_str_node(n->stptr, n->str_len, 0);

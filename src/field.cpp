@@ -78,13 +78,9 @@ static void grow_fields_arr(long num)
 {
 	if (num >= slots_alloc) {
 		long want = slots_alloc * 2 > num ? slots_alloc * 2 : num + 1;
-		Node **s = static_cast<Node **>(realloc(fields_arr, want * sizeof(Node *)));
-		if (s == nullptr)
-			nomem("grow_fields_arr", "fields_arr");
+		Node **s = static_cast<Node **>(xrealloc(fields_arr, want * sizeof(Node *), "grow_fields_arr", "fields_arr"));
 		fields_arr = s;
-		s = static_cast<Node **>(realloc(nodes, want * sizeof(Node *)));
-		if (s == nullptr)
-			nomem("grow_fields_arr", "nodes");
+		s = static_cast<Node **>(xrealloc(nodes, want * sizeof(Node *), "grow_fields_arr", "nodes"));
 		nodes = s;
 		slots_alloc = want;
 	}
@@ -124,12 +120,8 @@ static void set_field_count(long n)
 
 void init_fields(void)
 {
-	fields_arr = static_cast<Node **>(malloc(sizeof(Node *)));
-	if (fields_arr == nullptr)
-		nomem("init_fields", "fields_arr");
-	nodes = static_cast<Node **>(malloc(sizeof(Node *)));
-	if (nodes == nullptr)
-		nomem("init_fields", "nodes");
+	fields_arr = static_cast<Node **>(xmalloc(sizeof(Node *), "init_fields", "fields_arr"));
+	nodes = static_cast<Node **>(xmalloc(sizeof(Node *), "init_fields", "nodes"));
 	slots_alloc = 1;
 	nf_high_water = 0;
 	fields_arr[0] = nodes[0] = new_perm_record();
@@ -250,9 +242,7 @@ static void rebuild_record(void)
 	if (NF > 1)
 		total += static_cast<size_t>(NF - 1) * OFSlen;
 
-	char *ops = static_cast<char *>(malloc(total + 2));
-	if (ops == nullptr)
-		nomem("rebuild_record", "ops");
+	char *ops = static_cast<char *>(xmalloc(total + 2, "rebuild_record", "ops"));
 	char *dest = ops;
 	for (long i = 1; i <= NF; i++) {
 		Node *v = force_string(fields_arr[i]);
@@ -623,9 +613,8 @@ static void fw_reserve(int i)
 		return;
 	while (i + 1 >= fw_alloc)
 		fw_alloc *= 2;
-	int *w = static_cast<int *>(realloc(FIELDWIDTHS, static_cast<size_t>(fw_alloc) * sizeof(int)));
-	if (w == nullptr)
-		nomem("set_FIELDWIDTHS", "FIELDWIDTHS");
+	int *w = static_cast<int *>(
+		xrealloc(FIELDWIDTHS, static_cast<size_t>(fw_alloc) * sizeof(int), "fw_reserve", "FIELDWIDTHS"));
 	FIELDWIDTHS = w;
 }
 

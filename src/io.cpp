@@ -23,9 +23,7 @@ IoBuffer *iop_alloc(int fd, const char *name)
 {
 	if (fd == -1)
 		return nullptr;
-	IoBuffer *iop = static_cast<IoBuffer *>(malloc(sizeof *iop));
-	if (iop == nullptr)
-		nomem("iop_alloc", "iop");
+	IoBuffer *iop = static_cast<IoBuffer *>(xmalloc(sizeof *iop, "iop_alloc", "iop"));
 	struct stat sbuf;
 	iop->flags = 0;
 	iop->read_size = static_cast<unsigned>(optimal_bufsize(fd, &sbuf));
@@ -89,13 +87,12 @@ static char *make_room(IoBuffer *iop, char **start, char *scan, int sep)
 		while (carry < static_cast<long>(pending)) {
 			if (carry > INT_MAX / 2) {
 				errno = ENOMEM;
-				nomem("get_a_record", "iop->buf");
+				nomem("make_room", "iop->buf");
 			}
 			carry *= 2;
 		}
-		char *storage = static_cast<char *>(realloc(iop->buf, iop->read_size + static_cast<size_t>(carry) + 2));
-		if (storage == nullptr)
-			nomem("get_a_record", "iop->buf");
+		size_t bytes = iop->read_size + static_cast<size_t>(carry) + 2;
+		char *storage = static_cast<char *>(xrealloc(iop->buf, bytes, "make_room", "iop->buf"));
 		iop->buf = storage;
 		iop->carry_size = static_cast<int>(carry);
 		*storage_end(iop) = static_cast<char>(sep);

@@ -126,9 +126,9 @@ static void add_source(int kind, char *text)
 void alloc_srcfiles(int count)
 {
 	free(srcfiles);
-	srcfiles = static_cast<SourceEntry *>(calloc(static_cast<size_t>(count), sizeof *srcfiles));
-	if (srcfiles == nullptr)
-		nomem("main", "srcfiles");
+	size_t bytes = static_cast<size_t>(count) * sizeof *srcfiles;
+	srcfiles = static_cast<SourceEntry *>(xmalloc(bytes, "alloc_srcfiles", "srcfiles"));
+	memset(srcfiles, 0, bytes);
 	srcfiles_room = count;
 	numfiles = -1;
 }
@@ -281,9 +281,7 @@ char *arg_assign(char *text)
 	 * its "=" back below and may belong to an ARGV element, so it gets a
 	 * copy of its own (freed by variable when the name is already known). */
 	size_t name_len = static_cast<size_t>(eq - text);
-	char *name = static_cast<char *>(malloc(name_len + 1));
-	if (name == nullptr)
-		nomem("arg_assign", "name");
+	char *name = static_cast<char *>(xmalloc(name_len + 1, "arg_assign", "name"));
 	memcpy(name, text, name_len + 1);
 
 	Node *var = variable(name, 1, NT_VAR);

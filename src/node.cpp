@@ -12,9 +12,7 @@ Node *nextfree = nullptr;
 Node *more_nodes(void)
 {
 	constexpr int BLOCK = 100;
-	Node *block = static_cast<Node *>(malloc(BLOCK * sizeof(Node)));
-	if (block == nullptr)
-		nomem("newnode", "nextfree");
+	Node *block = static_cast<Node *>(xmalloc(BLOCK * sizeof(Node), "more_nodes", "nextfree"));
 	for (int i = 0; i < BLOCK; i++) {
 		block[i].flags = 0;
 		block[i].free_next = (i + 1 < BLOCK) ? &block[i + 1] : nullptr;
@@ -40,9 +38,7 @@ Node *make_str_node(const char *s, size_t len, int options)
 	if (options & ADOPT_BUFFER) {
 		r->stptr = const_cast<char *>(s);
 	} else {
-		r->stptr = static_cast<char *>(malloc(len + 1));
-		if (r->stptr == nullptr)
-			nomem("make_str_node", "r->stptr");
+		r->stptr = static_cast<char *>(xmalloc(len + 1, "make_str_node", "r->stptr"));
 		memcpy(r->stptr, s, len);
 	}
 	r->stptr[len] = '\0';
@@ -67,9 +63,7 @@ Node *make_str_node(const char *s, size_t len, int options)
 			*ptm++ = c;
 		}
 		len = static_cast<size_t>(ptm - r->stptr);
-		char *shrunk = static_cast<char *>(realloc(r->stptr, len + 1));
-		if (shrunk == nullptr)
-			nomem("make_str_node", "r->stptr");
+		char *shrunk = static_cast<char *>(xrealloc(r->stptr, len + 1, "make_str_node", "r->stptr"));
 		r->stptr = shrunk;
 		r->stptr[len] = '\0';
 		r->flags |= FL_PERM;
@@ -104,9 +98,7 @@ Node *dupnode(Node *n)
 	r->flags &= ~(FL_PERM | FL_TEMP);
 	r->flags |= FL_HEAP;
 	if (n->kind == NT_VALUE && (n->flags & FL_STRCUR)) {
-		r->stptr = static_cast<char *>(malloc(n->str_len + 1));
-		if (r->stptr == nullptr)
-			nomem("dupnode", "r->stptr");
+		r->stptr = static_cast<char *>(xmalloc(n->str_len + 1, "dupnode", "r->stptr"));
 		memcpy(r->stptr, n->stptr, n->str_len);
 		r->stptr[n->str_len] = '\0';
 		r->str_refs = 1;
@@ -380,9 +372,7 @@ static char *format_with_convfmt(double x, size_t *lenp)
 			local[0] = '\0';
 		}
 		*lenp = static_cast<size_t>(n);
-		text = static_cast<char *>(malloc(*lenp + 1));
-		if (text == nullptr)
-			nomem("force_string", "s->stptr");
+		text = static_cast<char *>(xmalloc(*lenp + 1, "format_with_convfmt", "s->stptr"));
 		if (*lenp < sizeof local)
 			memcpy(text, local, *lenp + 1);
 		else
@@ -402,9 +392,7 @@ static char *format_with_convfmt(double x, size_t *lenp)
 	nesting--;
 	unref(arg);
 	*lenp = r->str_len;
-	text = static_cast<char *>(malloc(*lenp + 1));
-	if (text == nullptr)
-		nomem("force_string", "s->stptr");
+	text = static_cast<char *>(xmalloc(*lenp + 1, "format_with_convfmt", "s->stptr"));
 	memcpy(text, r->stptr, *lenp + 1);
 	unref(r);
 	return text;
@@ -439,9 +427,7 @@ Node *r_force_string(Node *s)
 		} else {
 			len = static_cast<size_t>(snprintf(digits, sizeof digits, "%ld", val));
 		}
-		text = static_cast<char *>(malloc(len + 1));
-		if (text == nullptr)
-			nomem("force_string", "s->stptr");
+		text = static_cast<char *>(xmalloc(len + 1, "r_force_string", "s->stptr"));
 		memcpy(text, src, len + 1);
 	} else {
 		text = format_with_convfmt(d, &len);

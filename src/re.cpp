@@ -221,18 +221,13 @@ void free_temp(Node *n)
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 {
 	(void) dfa;
-	char *dest = static_cast<char *>(malloc(len + 2));
-	if (dest == nullptr)
-		nomem("make_regexp", "dest");
+	char *dest = static_cast<char *>(xmalloc(len + 2, "make_regexp", "dest"));
 	size_t plen = prepare_pattern(s, len, dest);
 
-	Regexp *rp = static_cast<Regexp *>(calloc(1, sizeof(Regexp)));
-	if (rp == nullptr)
-		nomem("make_regexp", "rp");
+	Regexp *rp = static_cast<Regexp *>(xmalloc(sizeof(Regexp), "make_regexp", "rp"));
+	memset(rp, 0, sizeof(Regexp));
 	rp->pat.allocated = 0;  /* the library allocates the compiled program */
-	rp->pat.fastmap = static_cast<char *>(malloc(256));
-	if (rp->pat.fastmap == nullptr)
-		nomem("make_regexp", "rp->pat.fastmap");
+	rp->pat.fastmap = static_cast<char *>(xmalloc(256, "make_regexp", "rp->pat.fastmap"));
 	rp->pat.translate = ignorecase ? casetable : nullptr;
 
 	size_t heap_before = heap_in_use();
