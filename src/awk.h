@@ -516,8 +516,8 @@ constexpr long SPLIT_ALL = INT_MAX;
  * numbered after the fields already split (from 1 for SPLIT_ALL).  It
  * leaves *buf where it stopped and returns the last field number stored.
  * The byte after the text must be writable; it is restored. */
-typedef void (*FieldSetter)(long num, char *start, long len, Node *arr);
-typedef long (*Splitter)(long up_to, char **buf, int len, Node *fs, Regexp *rp,
+typedef void (*FieldSetter)(long num, char *start, size_t len, Node *arr);
+typedef long (*Splitter)(long up_to, char **buf, size_t len, Node *fs, Regexp *rp,
 	FieldSetter set, Node *arr);
 
 /* fields_arr[0] is $0, fields_arr[i] field i; a field's value is a view
@@ -530,7 +530,7 @@ extern Node *save_FS;        /* the FS text the current record is split by */
 extern Regexp *FS_regexp;    /* the compiled FS when a regular expression splits */
 
 void init_fields(void);
-void set_record(char *buf, int cnt, int freshrec);
+void set_record(char *buf, size_t cnt, int freshrec);
 void reset_record(void);
 void relocate_record(void);
 Node **get_field(long requested, AssignHook *assign);
@@ -567,9 +567,9 @@ struct IoBuffer {
 	char *buf;           /* owned storage; null until the first record is asked for */
 	char *pos;           /* start of the next record */
 	char *data_end;      /* one past the last valid byte */
-	unsigned read_size;  /* bytes asked of each read; internal: text length */
-	int last_read;       /* count of the last read; 0 before any; -1 once exhausted */
-	int carry_size;      /* room kept for an unfinished record; -2 before allocation */
+	size_t read_size;    /* bytes asked of each read; internal: text length */
+	ssize_t last_read;   /* count of the last read; 0 before any; -1 once exhausted */
+	ssize_t carry_size;  /* room kept for an unfinished record; -2 before allocation */
 	int flags;           /* IOB_* */
 };
 
@@ -580,7 +580,7 @@ extern int RS_is_null;    /* RS is empty: paragraph mode */
 
 IoBuffer *iop_alloc(int fd, const char *name);
 IoBuffer *iop_open(const char *name, const char *mode);
-int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode);
+ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode);
 int iop_close(IoBuffer *iop);
 IoBuffer *nextfile(int skipping);
 int inrec(IoBuffer *iop);
@@ -634,7 +634,7 @@ extern reg_syntax_t syn;           /* the dialect chosen by resetup */
 extern size_t re_memory_budget;    /* bytes a bounded compile or search may add */
 
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa);
-int research(Regexp *rp, const char *str, int start, size_t len, int need_start);
+int research(Regexp *rp, const char *str, size_t start, size_t len, int need_start);
 void refree(Regexp *rp);
 Regexp *re_update(Node *t);
 int avoid_dfa(Node *re, const char *str, size_t len);

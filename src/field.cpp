@@ -35,11 +35,11 @@ static long slots_alloc = 0;
 static long parse_high_water = 0;
 static char *parse_extent = nullptr;
 
-static long def_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
-static long sc_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
-static long re_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
-static long null_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
-static long fw_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
+static long def_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
+static long sc_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
+static long re_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
+static long null_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
+static long fw_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
 
 static Splitter parse_field = def_parse_field;  /* the splitter for records */
 static int resave_fs = 0;   /* set_record must take the new FS into save_FS */
@@ -91,12 +91,12 @@ static void grow_fields_arr(long num)
 
 /* The storing callback of record splitting.  Splitters store only into
  * slots above parse_high_water, which hold their permanent records. */
-static void set_field(long num, char *start, long len, Node *)
+static void set_field(long num, char *start, size_t len, Node *)
 {
 	if (num > nf_high_water)
 		grow_fields_arr(num);
 	Node *n = nodes[num];
-	set_view(n, start, static_cast<size_t>(len));
+	set_view(n, start, len);
 	fields_arr[num] = n;
 }
 
@@ -137,7 +137,7 @@ void init_fields(void)
 	}
 }
 
-void set_record(char *buf, int cnt, int freshrec)
+void set_record(char *buf, size_t cnt, int freshrec)
 {
 	NF = -1;
 	for (long i = 1; i <= parse_high_water; i++) {
@@ -154,7 +154,7 @@ void set_record(char *buf, int cnt, int freshrec)
 	}
 	if (freshrec) {
 		unref(fields_arr[0]);
-		set_view(nodes[0], buf, static_cast<size_t>(cnt));
+		set_view(nodes[0], buf, cnt);
 		fields_arr[0] = nodes[0];
 	}
 	fields_arr[0]->flags |= FL_MAYBE_NUM;
@@ -188,7 +188,7 @@ static void own_record_value(void)
 void reset_record(void)
 {
 	own_record_value();
-	set_record(fields_arr[0]->stptr, static_cast<int>(fields_arr[0]->str_len), 0);
+	set_record(fields_arr[0]->stptr, fields_arr[0]->str_len, 0);
 }
 
 /* Give $0 storage of its own, for when the input buffer it lies in is
@@ -223,7 +223,7 @@ static void split_record(long up_to)
 	char *end = rec->stptr + rec->str_len;
 	if (parse_high_water == 0)
 		parse_extent = rec->stptr;
-	parse_high_water = parse_field(up_to, &parse_extent, static_cast<int>(end - parse_extent),
+	parse_high_water = parse_field(up_to, &parse_extent, static_cast<size_t>(end - parse_extent),
 		save_FS, FS_regexp, set_field, nullptr);
 	if (parse_extent == end)
 		NF = parse_high_water;
@@ -321,6 +321,12 @@ void set_NF(void)
  * byte after the text is writable: the blank and folded-character
  * splitters put a sentinel there for the length of the call. */
 
+/* The length of the text from `from` up to `to`. */
+static inline size_t span(const char *from, const char *to)
+{
+	return static_cast<size_t>(to - from);
+}
+
 static inline long first_field(long *up_to)
 {
 	if (*up_to == SPLIT_ALL) {
@@ -331,7 +337,7 @@ static inline long first_field(long *up_to)
 }
 
 /* Fields are runs of characters other than blank and tab. */
-static long def_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, FieldSetter set,
+static long def_parse_field(long up_to, char **buf, size_t len, Node *fs, Regexp *, FieldSetter set,
 	Node *arr)
 {
 	long nf = first_field(&up_to);
@@ -354,7 +360,7 @@ static long def_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *,
 		char *field = scan;
 		while (*scan != ' ' && *scan != '\t')
 			scan++;
-		set(++nf, field, scan - field, arr);
+		set(++nf, field, span(field, scan), arr);
 		if (scan == end)
 			break;
 		scan++;
@@ -365,7 +371,7 @@ static long def_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *,
 }
 
 /* Every occurrence of one separator character ends a field. */
-static long sc_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, FieldSetter set,
+static long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, Regexp *, FieldSetter set,
 	Node *arr)
 {
 	long nf = first_field(&up_to);
@@ -383,7 +389,7 @@ static long sc_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, 
 			char *field = scan;
 			while (casetable[static_cast<unsigned char>(*scan)] != folded)
 				scan++;
-			set(++nf, field, scan - field, arr);
+			set(++nf, field, span(field, scan), arr);
 			if (scan == end)
 				break;
 			if (++scan == end) {
@@ -399,11 +405,11 @@ static long sc_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, 
 		char *field = scan;
 		char *stop = static_cast<char *>(memchr(scan, sep, static_cast<size_t>(end - scan)));
 		if (stop == nullptr) {
-			set(++nf, field, end - field, arr);
+			set(++nf, field, span(field, end), arr);
 			scan = end;
 			break;
 		}
-		set(++nf, field, stop - field, arr);
+		set(++nf, field, span(field, stop), arr);
 		scan = stop + 1;
 		if (scan == end) {
 			set(++nf, scan, 0, arr);
@@ -417,7 +423,7 @@ static long sc_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, 
 /* Fields are separated by matches of a regular expression.  The record
  * splitter in paragraph mode with FS a blank also ignores blanks, tabs and
  * newlines at both ends of the record. */
-static long re_parse_field(long up_to, char **buf, int len, Node *, Regexp *rp, FieldSetter set,
+static long re_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *rp, FieldSetter set,
 	Node *arr)
 {
 	long nf = first_field(&up_to);
@@ -439,20 +445,20 @@ static long re_parse_field(long up_to, char **buf, int len, Node *, Regexp *rp, 
 		long mend = rp->regs.end[0];
 		if (mend == mstart) {  /* an empty match separates nothing */
 			if (++scan == end) {
-				set(++nf, field, scan - field, arr);
+				set(++nf, field, span(field, scan), arr);
 				up_to = nf;
 				break;
 			}
 			continue;
 		}
-		set(++nf, field, scan + mstart - field, arr);
+		set(++nf, field, span(field, scan + mstart), arr);
 		scan += mend;
 		field = scan;
 		if (scan == end && !paragraph)
 			set(++nf, field, 0, arr);
 	}
 	if (nf < up_to && field < end) {
-		set(++nf, field, end - field, arr);
+		set(++nf, field, span(field, end), arr);
 		scan = end;
 	}
 	*buf = scan;
@@ -460,7 +466,7 @@ static long re_parse_field(long up_to, char **buf, int len, Node *, Regexp *rp, 
 }
 
 /* Every character is a field. */
-static long null_parse_field(long up_to, char **buf, int len, Node *, Regexp *, FieldSetter set,
+static long null_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *, FieldSetter set,
 	Node *arr)
 {
 	long nf = first_field(&up_to);
@@ -480,7 +486,7 @@ static int *FIELDWIDTHS = nullptr;
 static int fw_alloc = 1;
 
 /* Fields of fixed widths; text after the last width is ignored. */
-static long fw_parse_field(long up_to, char **buf, int len, Node *, Regexp *, FieldSetter set,
+static long fw_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *, FieldSetter set,
 	Node *arr)
 {
 	long nf = first_field(&up_to);
@@ -489,9 +495,9 @@ static long fw_parse_field(long up_to, char **buf, int len, Node *, Regexp *, Fi
 	char *scan = *buf;
 	char *end = scan + len;
 	while (nf < up_to && FIELDWIDTHS[nf + 1] != -1) {
-		long width = FIELDWIDTHS[nf + 1];
-		if (width > end - scan)
-			width = end - scan;
+		size_t width = static_cast<size_t>(FIELDWIDTHS[nf + 1]);
+		if (width > span(scan, end))
+			width = span(scan, end);
 		set(++nf, scan, width, arr);
 		scan += width;
 	}
@@ -662,9 +668,9 @@ static Node *split_elements[ASSOC_SPLIT_MAX + 1];
 /* The storing callback of split(): a copy of the piece, numeric if it
  * looks numeric, under the field number.  A new element's subscript is
  * made as the text of the number directly. */
-static void set_element(long num, char *start, long len, Node *arr)
+static void set_element(long num, char *start, size_t len, Node *arr)
 {
-	Node *v = make_str_node(start, static_cast<size_t>(len), 0);
+	Node *v = make_str_node(start, len, 0);
 	v->flags |= FL_MAYBE_NUM;
 	Node **lhs;
 	if (num <= split_kept) {
@@ -761,7 +767,7 @@ Node *do_split(Node *tree)
 
 	char *start = text->stptr;
 	split_kept = kept;
-	long count = splitter(SPLIT_ALL, &start, static_cast<int>(text->str_len), fs, rp, set_element,
+	long count = splitter(SPLIT_ALL, &start, text->str_len, fs, rp, set_element,
 		arr);
 	split_kept = 0;
 	if (kept > count)

@@ -256,18 +256,17 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
  * memory) is fatal rather than -2, which a caller would take for "no
  * match" or read registers after.
  */
-int research(Regexp *rp, const char *str, int start, size_t len, int need_start)
+int research(Regexp *rp, const char *str, size_t start, size_t len, int need_start)
 {
 	(void) need_start;
-	if (start < 0 || len > static_cast<size_t>(INT_MAX - start))
-		fatal("research: text of %zu bytes is too long to search",
-			static_cast<size_t>(start) + len);
-	int end = start + static_cast<int>(len);
-	int range = static_cast<int>(len);
+	/* The library counts in int. */
+	if (start > INT_MAX || len > INT_MAX - start)
+		fatal("research: text of %zu bytes is too long to search", start + len);
+	int end = static_cast<int>(start + len);
 	int r;
 	{
 		MemoryBudget budget(rp->bounded);
-		r = re_search(&rp->pat, str, end, start, range, &rp->regs);
+		r = re_search(&rp->pat, str, end, static_cast<int>(start), static_cast<int>(len), &rp->regs);
 	}
 	if (r == -2) {
 		errno = ENOMEM;
