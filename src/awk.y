@@ -1497,10 +1497,11 @@ static Node *snode(Node *args, int kind, long row)
 	const KeywordEntry &kw = tokentab[row];
 
 	int nexp = 0;
-	for (Node *a = args; a != nullptr && nexp <= 3; a = a->right)
+	for (Node *a = args; a != nullptr; a = a->right)
 		nexp++;
+	/* Bit k of the mask allows k arguments; no built-in takes more than 7. */
 	unsigned allowed = kw.kw_flags & KW_ARGS;
-	if (allowed != 0 && (allowed & (1u << nexp)) == 0)
+	if (allowed != 0 && (nexp > 7 || (allowed & (1u << nexp)) == 0))
 		fatal("%s() cannot have %d argument%c", kw.kw_text, nexp, nexp == 1 ? ' ' : 's');
 	r->builtin = kw.kw_handler;
 

@@ -516,13 +516,13 @@ TEST(ParseTree, BuiltinPreparation)
 		 "        EXPRESSION_LIST\n          REGEX dynamic\n            VAR a\n"
 		 "        EXPRESSION_LIST\n          VAR b\n        EXPRESSION_LIST\n          VAR c\n"
 		 "        EXPRESSION_LIST\n          FIELD\n            0\n"},
-		{"{ sprintf(); gensub(a, b, c, d, e) }",
+		{"{ sprintf(); gensub(a, b, c, d) }",
 		 "MAIN\n  RULE\n    -\n"
 		 "    STATEMENT_LIST\n      BUILTIN sprintf\n"
 		 "    STATEMENT_LIST\n      BUILTIN gensub\n"
 		 "        EXPRESSION_LIST\n          REGEX dynamic\n            VAR a\n"
 		 "        EXPRESSION_LIST\n          VAR b\n        EXPRESSION_LIST\n          VAR c\n"
-		 "        EXPRESSION_LIST\n          VAR d\n        EXPRESSION_LIST\n          VAR e\n"},
+		 "        EXPRESSION_LIST\n          VAR d\n"},
 	});
 }
 
@@ -673,7 +673,7 @@ TEST(ParseDiag, ArgumentCounts)
 {
 	check_diags({
 		{"{ substr(s) }", 2, "tern: cmd. line:1: fatal: substr() cannot have 1 argument \n"},
-		{"{ substr(1,2,3,4,5,6) }", 2, "tern: cmd. line:1: fatal: substr() cannot have 4 arguments\n"},
+		{"{ substr(1,2,3,4,5,6) }", 2, "tern: cmd. line:1: fatal: substr() cannot have 6 arguments\n"},
 		{"{ rand(1) }", 2, "tern: cmd. line:1: fatal: rand() cannot have 1 argument \n"},
 		{"{ index() }", 2, "tern: cmd. line:1: fatal: index() cannot have 0 arguments\n"},
 		{"{ f(/x/, 1, /y/) }", 0,
