@@ -320,6 +320,10 @@ void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* "%s: %s: can't allocate memory (%s)" with strerror(errno); exits 2 */
 [[noreturn]] void nomem(const char *routine, const char *what);
+/* err's layout for a signal handler: prefix, text and more written to
+ * standard error with write(2) alone (no stdio, no allocation, no locks),
+ * so it is safe in any signal handler.  Standard output is not flushed. */
+void signal_message(const char *prefix, const char *text, const char *more = "");
 /* The one allocation funnel: every heap block of the program that is not a
  * std::vector comes from these.  They never return null; running out of
  * memory is fatal through nomem, naming the calling routine and the thing

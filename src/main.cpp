@@ -99,15 +99,25 @@ void nostalgia(void)
 	abort();
 }
 
+#define TERN_STRINGIFY_(x) #x
+#define TERN_STRINGIFY(x) TERN_STRINGIFY_(x)
+
+/* Only async-signal-safe calls here: the signal may have stopped the
+ * process inside stdio or malloc.  Pending standard output is lost. */
 void catchsig(int sig)
 {
-	if (sig == SIGFPE)
-		fatal("floating point exception");
+	if (sig == SIGFPE) {
+		signal_message("fatal: ", "floating point exception");
+		_exit(2);
+	}
 	if (sig == SIGSEGV || sig == SIGBUS) {
-		msg("fatal error: internal error");
+		signal_message("", "fatal error: internal error");
 		abort();
 	}
-	cant_happen();
+	/* cant_happen's message, without its stdio */
+	signal_message("fatal: ", "internal error line " TERN_STRINGIFY(__LINE__) ", file: ",
+		src_basename(__FILE__));
+	_exit(2);
 }
 
 /* ---- program sources ---- */
