@@ -269,7 +269,7 @@ void do_delete(Node *symbol, Node *tree)
 	if (symbol->buckets == nullptr)
 		return;
 	Node *sub = concat_exp(tree);
-	if (symbol->buckets == nullptr) {  /* the subscript emptied the array */
+	if (symbol->buckets == nullptr || transfer_pending()) {  /* emptied by the subscript, or left */
 		if (sub->flags & FL_TEMP)
 			unref(sub);
 		return;

@@ -451,6 +451,24 @@ enum Flow : int {
 	FLOW_NEXTFILE,
 };
 
+/*
+ * A `next`, `exit` or `nextfile` that ended a user function called inside
+ * an expression (x = f(), if (f()), print f()) waits in pending_flow
+ * (FLOW_NORMAL: nothing waits) until the statement around the expression
+ * ends with it.  Meanwhile evaluation does nothing more that can be seen:
+ * r_tree_eval returns Nnull_string at once, and every routine that acts on
+ * values it evaluated (assignment, deletion, output, a built-in with an
+ * effect such as sub, split, getline or close) tests transfer_pending()
+ * after evaluating them and returns, releasing what it holds, without
+ * acting and without diagnostics about the values.  Effects of the
+ * evaluation before the call stay, as the program ordered them.
+ */
+extern int pending_flow;
+inline bool transfer_pending(void)
+{
+	return pending_flow != FLOW_NORMAL;
+}
+
 extern Node **stack_ptr;   /* slots of the running user function */
 extern Node *ret_node;
 

@@ -104,6 +104,8 @@ struct Args {
  * through the one that needs it. */
 Node *take_arg(Args &a, size_t consumed)
 {
+	if (a.carg == nullptr && transfer_pending())
+		return Nnull_string;
 	if (a.carg == nullptr)
 		too_few_arguments(a, consumed);
 	Node *arg = tree_eval(a.carg->left);
@@ -640,7 +642,12 @@ void do_print(Node *tree)
 {
 	FILE *fp = output_stream(tree->right);
 	for (Node *t = tree->left; t != nullptr; t = t->right) {
-		Node *v = print_text(tree_eval(t->left));
+		Node *v = tree_eval(t->left);
+		if (transfer_pending()) {
+			release(v);
+			return;
+		}
+		v = print_text(v);
 		efwrite(v->stptr, 1, v->str_len, fp, "print", nullptr, false, false);
 		release(v);
 		if (t->right != nullptr && OFSlen > 0)
@@ -657,6 +664,10 @@ void do_printf(Node *tree)
 	if (tree->left == nullptr)
 		return;
 	Node *r = do_sprintf(tree->left);
+	if (transfer_pending()) {
+		release(r);
+		return;
+	}
 	efwrite(r->stptr, 1, r->str_len, fp, "printf", nullptr, false, true);
 	unref(r);
 }
@@ -682,7 +693,12 @@ Node *do_fflush(Node *tree)
 {
 	if (tree == nullptr)
 		return mk_number(fflush(stdout), FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
-	Node *arg = force_string(tree_eval(tree->left));
+	Node *arg = tree_eval(tree->left);
+	if (transfer_pending()) {
+		release(arg);
+		return Nnull_string;
+	}
+	force_string(arg);
 	double status = 1;
 	if (arg->str_len == 0) {
 		status = flush_io();

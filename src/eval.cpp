@@ -19,27 +19,12 @@
 
 Node **stack_ptr = nullptr;
 Node *ret_node = nullptr;
+int pending_flow = FLOW_NORMAL;
 
 namespace {
 
 constexpr unsigned TEMP_NUMBER = FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER;
 constexpr unsigned STORED_NUMBER = FL_HEAP | FL_NUMCUR | FL_NUMBER;
-
-/*
- * `next`, `exit` and `nextfile` executed in a user function travel back as
- * Flow codes when the call is a statement of its own.  When the call sits
- * inside an expression (x = f(), if (f()), print f()), r_tree_eval has only
- * a value to return, so func_call throws a FlowEscape in that rare case;
- * run_rule catches it and ends the rule as the statement would have.  On
- * the way out every frame, loop count and temporary held by this file is
- * released by the guards below (Held, ConcatParts, CallState, LoopScope,
- * the for-in snapshot).  A temporary held meanwhile by another module's
- * frame (a built-in's argument, a print list) stays out of the node store.
- * Nothing else is ever thrown.
- */
-struct FlowEscape {
-	int flow;
-};
 
 /* One owned value reference, released when the holder goes out of scope. */
 struct Held {
@@ -65,6 +50,17 @@ inline void free_temp(Node *v)
 {
 	if (v->flags & FL_TEMP)
 		unref(v);
+}
+
+/* The Flow a statement ends with: the transfer waiting from a call inside
+ * its expressions, taken, or else flow. */
+inline int statement_flow(int flow)
+{
+	if (!transfer_pending())
+		return flow;
+	int f = pending_flow;
+	pending_flow = FLOW_NORMAL;
+	return f;
 }
 
 /* ---- native stack guard ---- */
@@ -324,12 +320,12 @@ __attribute__((noinline)) double arithmetic_value(Node *tree)
 		x = l * r;
 		break;
 	case NT_DIVIDE:
-		if (r == 0)
+		if (r == 0 && !transfer_pending())
 			fatal("division by zero attempted");
 		x = l / r;
 		break;
 	case NT_MOD:
-		if (r == 0)
+		if (r == 0 && !transfer_pending())
 			fatal("division by zero attempted in mod");
 		x = calc_mod(l, r);
 		break;
@@ -394,6 +390,8 @@ long field_number(Node *expr)
 	if (d != d)
 		d = 0;
 	long n = clamp_long(d, LONG_MIN / 2, WHOLE_RECORD - 1);
+	if (n < 0 && transfer_pending())
+		return 0;
 	if (n < 0)
 		fatal("attempt to access field %d", static_cast<int>(clamp_long(d, INT_MIN, INT_MAX)));
 	return n;
@@ -444,6 +442,13 @@ Node *subscript_array(Node *a, Node **dropped)
 __attribute__((noinline)) Node **subscript_slot(Node *tree)
 {
 	Node *subs = concat_exp(tree->right);
+	if (transfer_pending()) {
+		/* No element is made; the caller tests the transfer before storing. */
+		free_temp(subs);
+		static Node *sink;
+		sink = Nnull_string;
+		return &sink;
+	}
 	Node *dropped = nullptr;
 	Node **slot = assoc_lookup(subscript_array(tree->left, &dropped), subs);
 	unref(dropped);
@@ -484,6 +489,10 @@ void target_prepare(Node *t, Target *tg)
 	tg->tree = t;
 	if (t->kind == NT_SUBSCRIPT) {
 		Node *s = concat_exp(t->right);
+		if (transfer_pending()) {
+			free_temp(s);
+			return;
+		}
 		if (!(s->flags & FL_TEMP))
 			force_string(s);
 		tg->subs = dupnode(s);
@@ -607,6 +616,10 @@ __attribute__((noinline)) Node *assign(Node *tree, int iscond)
 			return appended;
 	}
 	Node *val = tree_eval(tree->right);
+	if (transfer_pending()) {
+		free_temp(val);
+		return Nnull_string;
+	}
 	if (target->kind == NT_VAR) {
 		Node **lhs = &target->value;
 		if (*lhs != val) {
@@ -624,6 +637,8 @@ __attribute__((noinline)) Node *assign(Node *tree, int iscond)
 	Held held(dupnode(val));
 	AssignHook hook = nullptr;
 	Node **lhs = r_get_lhs(target, &hook);
+	if (transfer_pending())
+		return Nnull_string;
 	Node *v = held.release();
 	Node *old = *lhs;
 	*lhs = v;
@@ -667,6 +682,8 @@ __attribute__((noinline)) Node *incr_decr(Node *tree, bool discard)
 	int kind = tree->kind;
 	AssignHook hook = nullptr;
 	Node **lhs = get_lhs(target, &hook);
+	if (transfer_pending())
+		return Nnull_string;
 	double lval = force_number(*lhs);
 	bool up = kind == NT_PRE_INCR || kind == NT_POST_INCR;
 	Node *stored = store_number(lhs, up ? lval + 1 : lval - 1);
@@ -691,8 +708,10 @@ __attribute__((noinline)) Node *op_assign(Node *tree)
 	 * looked up again in case the right side made it an array. */
 	if (target->kind == NT_VAR) {
 		double lval = force_number(target->value);
-		double x = compound_value(kind, lval, number_of(tree->right));
-		Node *stored = store_number(get_lhs(target, &hook), x);
+		double rval = number_of(tree->right);
+		if (transfer_pending())
+			return Nnull_string;
+		Node *stored = store_number(get_lhs(target, &hook), compound_value(kind, lval, rval));
 		target->flags |= FL_SCALAR;
 		return stored;
 	}
@@ -701,8 +720,13 @@ __attribute__((noinline)) Node *op_assign(Node *tree)
 	 * a[i++] += 1, i grows by one); lval is read before the right side. */
 	Target tg;
 	target_prepare(target, &tg);
+	if (transfer_pending())
+		return Nnull_string;
 	double lval = force_number(*target_slot(&tg, &hook));
-	double x = compound_value(kind, lval, number_of(tree->right));
+	double rval = number_of(tree->right);
+	if (transfer_pending())
+		return Nnull_string;
+	double x = compound_value(kind, lval, rval);
 	hook = nullptr;
 	Node *stored = store_number(target_slot(&tg, &hook), x);
 	mark_scalar(target);
@@ -971,8 +995,8 @@ void release_slot(Node *slot, Node *origin)
 	freenode(slot);
 }
 
-/* Everything a call must undo, whichever way it ends (normally, through a
- * FlowEscape, or abandoned while its arguments are evaluated). */
+/* Everything a call must undo, whichever way it ends (normally, or
+ * abandoned while its arguments are evaluated). */
 struct CallState {
 	size_t base;              /* frame start in frame_store */
 	size_t slots;             /* n + 1 */
@@ -1078,6 +1102,8 @@ __attribute__((noinline)) void bind_arguments(Node *name, Node *args, size_t bas
 		frame_store[base + i] = slot;
 		if (origin->kind == NT_VAR || origin->kind == NT_ARRAY)
 			frame_store[base + slots + i] = origin;
+		if (transfer_pending())
+			return;  /* the body is not run: call_function abandons the call */
 	}
 	if (arg != nullptr)
 		warning("function `%s' called with more arguments than declared", name->stptr);
@@ -1125,6 +1151,10 @@ Node *call_function(Node *name, Node *args, int *flow)
 	CallState call(base, slots, caller);
 
 	bind_arguments(name, args, base, n, slots);
+	if (transfer_pending()) {
+		*flow = FLOW_NORMAL;
+		return Nnull_string;
+	}
 
 	/* Messages after the call name the caller's statement again. */
 	int saved_line = sourceline;
@@ -1198,7 +1228,9 @@ __attribute__((noinline)) int run_while(Node *tree)
 	for (;;) {
 		set_location(tree);
 		if (!eval_condition(tree->left))
-			return FLOW_NORMAL;
+			return statement_flow(FLOW_NORMAL);
+		if (transfer_pending())
+			return statement_flow(FLOW_NORMAL);
 		int f = loop_flow(interpret(tree->right));
 		if (f >= 0)
 			return f;
@@ -1213,8 +1245,8 @@ __attribute__((noinline)) int run_do(Node *tree)
 		if (f >= 0)
 			return f;
 		set_location(tree);
-		if (!eval_condition(tree->left))
-			return FLOW_NORMAL;
+		if (!eval_condition(tree->left) || transfer_pending())
+			return statement_flow(FLOW_NORMAL);
 	}
 }
 
@@ -1227,8 +1259,8 @@ __attribute__((noinline)) int run_for(Node *tree)
 		return f;
 	for (;;) {
 		set_location(tree);
-		if (h->test_expr != nullptr && !eval_condition(h->test_expr))
-			return FLOW_NORMAL;
+		if (h->test_expr != nullptr && (!eval_condition(h->test_expr) || transfer_pending()))
+			return statement_flow(FLOW_NORMAL);
 		f = loop_flow(interpret(tree->left));
 		if (f >= 0)
 			return f;
@@ -1301,7 +1333,7 @@ __attribute__((noinline)) int run_delete(Node *tree)
 {
 	if (tree->right != nullptr) {
 		do_delete(tree->left, tree->right);
-		return FLOW_NORMAL;
+		return statement_flow(FLOW_NORMAL);
 	}
 	Node *a = tree->left;
 	const char *name = a->var_name;
@@ -1318,35 +1350,36 @@ __attribute__((noinline)) int run_delete(Node *tree)
 
 __attribute__((noinline)) int run_exit(Node *tree)
 {
-	exiting = 1;
 	if (tree->left != nullptr) {
 		double d = number_of(tree->left);
+		if (transfer_pending())
+			return statement_flow(FLOW_EXIT);
 		exit_val = static_cast<int>(clamp_long(d, INT_MIN, INT_MAX));
 	}
+	exiting = 1;
 	return FLOW_EXIT;
 }
 
 __attribute__((noinline)) int run_return(Node *tree)
 {
 	Node *v = tree_eval(tree->left);
+	if (transfer_pending()) {
+		free_temp(v);
+		return statement_flow(FLOW_RETURN);
+	}
 	Node *r = v == Nnull_string ? v : dupnode(v);  /* dupnode adopts a temporary */
 	unref(ret_node);
 	ret_node = r;
 	return FLOW_RETURN;
 }
 
-/* One rule: its pattern, then its action.  A FlowEscape from a user
- * function called inside an expression of the rule ends here. */
+/* One rule: its pattern, then its action. */
 __attribute__((noinline)) int run_rule(Node *rule)
 {
 	set_location(rule);
-	try {
-		if (rule->left != nullptr && !eval_condition(rule->left))
-			return FLOW_NORMAL;
-		return interpret(rule->right);
-	} catch (const FlowEscape &e) {
-		return e.flow;
-	}
+	if (rule->left != nullptr && (!eval_condition(rule->left) || transfer_pending()))
+		return statement_flow(FLOW_NORMAL);
+	return interpret(rule->right);
 }
 
 __attribute__((noinline)) int run_rules(Node *list)
@@ -1380,23 +1413,18 @@ __attribute__((noinline)) int run_expression(Node *tree)
 		int flow;
 		Node *v = call_function(tree->right, tree->left, &flow);
 		free_temp(v);
-		return flow;
+		return statement_flow(flow);
 	}
 	/* Assignments, the usual statements, skip r_tree_eval's dispatch. */
-	if (tree->kind >= NT_PRE_INCR && tree->kind <= NT_POST_DECR) {
+	if (tree->kind >= NT_PRE_INCR && tree->kind <= NT_POST_DECR)
 		incr_decr(tree, true);
-		return FLOW_NORMAL;
-	}
-	if (tree->kind >= NT_ASSIGN_TIMES && tree->kind <= NT_ASSIGN_POWER) {
+	else if (tree->kind >= NT_ASSIGN_TIMES && tree->kind <= NT_ASSIGN_POWER)
 		free_temp(op_assign(tree));
-		return FLOW_NORMAL;
-	}
-	if (tree->kind == NT_ASSIGN) {
+	else if (tree->kind == NT_ASSIGN)
 		free_temp(assign(tree, 0));
-		return FLOW_NORMAL;
-	}
-	free_temp(tree_eval(tree));
-	return FLOW_NORMAL;
+	else
+		free_temp(tree_eval(tree));
+	return statement_flow(FLOW_NORMAL);
 }
 
 } // namespace
@@ -1423,7 +1451,10 @@ int interpret(Node *tree)
 		return FLOW_NORMAL;
 	case NT_IF: {
 		Node *branches = tree->right;
-		return interpret(eval_condition(tree->left) ? branches->left : branches->right);
+		int c = eval_condition(tree->left);
+		if (transfer_pending())
+			return statement_flow(FLOW_NORMAL);
+		return interpret(c ? branches->left : branches->right);
 	}
 	case NT_WHILE:
 		return run_while(tree);
@@ -1439,10 +1470,10 @@ int interpret(Node *tree)
 		return loop_depth > 0 ? FLOW_CONTINUE : outside_loop("continue", &warned_continue);
 	case NT_PRINT:
 		do_print(tree);
-		return FLOW_NORMAL;
+		return statement_flow(FLOW_NORMAL);
 	case NT_PRINTF:
 		do_printf(tree);
-		return FLOW_NORMAL;
+		return statement_flow(FLOW_NORMAL);
 	case NT_DELETE:
 		return run_delete(tree);
 	case NT_NEXT:
@@ -1463,12 +1494,14 @@ Node *func_call(Node *name, Node *arg_list)
 	int flow;
 	Node *r = call_function(name, arg_list, &flow);
 	if (flow != FLOW_NORMAL)
-		throw FlowEscape{flow};
+		pending_flow = flow;  /* r is then Nnull_string */
 	return r;
 }
 
 Node *r_tree_eval(Node *tree, int iscond)
 {
+	if (transfer_pending())
+		return Nnull_string;
 	if (stack_used() > expr_room)
 		fatal("expression nesting too deep");
 	if (tree->kind == NT_PARAM) {
@@ -1575,11 +1608,11 @@ int eval_condition(Node *tree)
 	if (tree->kind == NT_RANGE) {
 		Node *pair = tree->left;
 		if (!tree->range_active) {
-			if (!eval_condition(pair->left))
+			if (!eval_condition(pair->left) || transfer_pending())
 				return 0;
 			tree->range_active = 1;
 		}
-		if (eval_condition(pair->right))
+		if (eval_condition(pair->right) && !transfer_pending())
 			tree->range_active = 0;
 		return 1;
 	}

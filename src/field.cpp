@@ -717,7 +717,13 @@ static bool sep_may_run_code(const Node *sep)
  * flagged RX_FS when it stands for FS. */
 Node *do_split(Node *tree)
 {
-	Node *src = force_string(tree_eval(tree->left));
+	Node *src = tree_eval(tree->left);
+	if (transfer_pending()) {
+		if (src->flags & FL_TEMP)
+			unref(src);
+		return Nnull_string;
+	}
+	force_string(src);
 	Node *sep = tree->right->right->left;
 	/* Hold on to the text: clearing the array may release it (split(a[1], a)),
 	 * and so may the separator expression ($0 assigned in a function).
@@ -754,6 +760,13 @@ Node *do_split(Node *tree)
 		rp = FS_regexp;
 	} else {
 		sep_value = tree_eval(sep->rx_expr);
+		if (transfer_pending()) {
+			if (sep_value->flags & FL_TEMP)
+				unref(sep_value);
+			if (held)
+				unref(text);
+			return Nnull_string;
+		}
 		fs = force_string(sep_value);
 		if (fs->str_len == 0) {
 			splitter = null_parse_field;
