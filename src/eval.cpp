@@ -711,7 +711,8 @@ __attribute__((noinline)) Node *op_assign(Node *tree)
 		double rval = number_of(tree->right);
 		if (transfer_pending())
 			return Nnull_string;
-		Node *stored = store_number(get_lhs(target, &hook), compound_value(kind, lval, rval));
+		double x = compound_value(kind, lval, rval);
+		Node *stored = store_number(get_lhs(target, &hook), x);
 		target->flags |= FL_SCALAR;
 		return stored;
 	}
