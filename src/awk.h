@@ -21,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <array>
+
 #include <regex.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -396,6 +398,27 @@ inline void set_number(Node *r, double x, unsigned flags)
 	r->var_name = nullptr;
 }
 
+/* Drop a value received from an evaluation when it is the receiver's
+ * (FL_TEMP); a borrowed value is left alone. */
+inline void free_temp(Node *v)
+{
+	if (v->flags & FL_TEMP)
+		unref(v);
+}
+
+/* d truncated toward zero into [lo, hi]; out-of-range values saturate and
+ * NaN gives 0 (lo when 0 is below it). */
+inline long clamp_long(double d, long lo, long hi)
+{
+	if (d != d)
+		return lo > 0 ? lo : 0;
+	if (d <= static_cast<double>(lo))
+		return lo;
+	if (d >= static_cast<double>(hi))
+		return hi;
+	return static_cast<long>(d);
+}
+
 /* Put a node back on the free list; owns nothing afterwards. */
 inline void freenode(Node *n)
 {
@@ -478,7 +501,10 @@ extern size_t OFSlen, ORSlen;
 extern int OFMTidx, CONVFMTidx;
 extern Node **fmt_list;
 extern int fmt_num, fmt_hiwater;
-extern unsigned char casetable[256];
+/* Latin-1 case folding: A-Z and 0xC0-0xDE map to their small letters,
+ * except 0xD7 (the multiplication sign); every other byte maps to itself.
+ * Not const: the regex library takes it as its translate table. */
+extern std::array<unsigned char, 256> casetable;
 
 int interpret(Node *tree);
 Node *r_tree_eval(Node *tree, int iscond);
@@ -522,6 +548,14 @@ constexpr long ASSOC_SPLIT_MAX = 142;  /* elements the first table holds */
 long assoc_split_count(Node *symbol, Node **elements);
 void assoc_split_trim(Node *symbol, long n);
 void assoc_scan(Node *symbol, ArrayScan *lookat);
+/* Make a the array variant with no table and no elements; its kind and
+ * flags are the caller's business. */
+inline void set_empty_array(Node *a)
+{
+	a->nbuckets = 0;
+	a->buckets = nullptr;
+	a->nelems = 0;
+}
 void assoc_next(ArrayScan *lookat);
 Node *concat_exp(Node *tree);
 

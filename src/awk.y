@@ -1793,9 +1793,7 @@ Node *variable(char *name, int can_free, int kind)
 	if (kind == NT_ARRAY) {
 		/* An array starts without a table. */
 		r = node(nullptr, NT_ARRAY, nullptr);
-		r->nbuckets = 0;
-		r->buckets = nullptr;
-		r->nelems = 0;
+		set_empty_array(r);
 	} else {
 		r = node(Nnull_string, kind, nullptr);
 	}

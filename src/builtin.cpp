@@ -113,25 +113,6 @@ Node *take_arg(Args &a, size_t consumed)
 	return arg;
 }
 
-/* Give up a value received from an evaluation, if it is ours. */
-void release(Node *arg)
-{
-	if (arg->flags & FL_TEMP)
-		unref(arg);
-}
-
-/* A '*' argument truncated toward zero to a 32-bit value; out-of-range
- * values saturate and NaN counts as 0. */
-long clamp32(double x)
-{
-	if (std::isnan(x))
-		return 0;
-	if (x >= 2147483647.0)
-		return 2147483647L;
-	if (x <= -2147483648.0)
-		return -2147483648L;
-	return static_cast<long>(x);
-}
 
 /* Pad text to the width: fill bytes before it, spaces after it when
  * left-justified. */
@@ -438,8 +419,8 @@ Node *format_tree(const char *fmt, size_t fmt_len, Node *carg)
 					break;
 				}
 				arg = take_arg(args, i);
-				*cur = clamp32(force_number(arg));
-				release(arg);
+				*cur = clamp_long(force_number(arg), INT32_MIN, INT32_MAX);  /* a 32-bit value */
+				free_temp(arg);
 				arg = nullptr;
 				if (s.cur == Cur::prec)
 					s.cur = Cur::none;
@@ -499,7 +480,7 @@ Node *format_tree(const char *fmt, size_t fmt_len, Node *carg)
 			if (position_flag && s.cur != Cur::width)
 				done = true;
 			if (arg != nullptr) {  /* a conversion completed */
-				release(arg);
+				free_temp(arg);
 				need_format = false;
 				pend = i;
 				done = true;
@@ -634,7 +615,7 @@ static Node *print_text(Node *v)
 	cell.right = nullptr;
 	Node *r = format_tree(OFMT, ofmt_len(), &cell);
 	v->flags |= temp;
-	release(v);
+	free_temp(v);
 	return r;
 }
 
@@ -644,12 +625,12 @@ void do_print(Node *tree)
 	for (Node *t = tree->left; t != nullptr; t = t->right) {
 		Node *v = tree_eval(t->left);
 		if (transfer_pending()) {
-			release(v);
+			free_temp(v);
 			return;
 		}
 		v = print_text(v);
 		efwrite(v->stptr, 1, v->str_len, fp, "print", nullptr, false, false);
-		release(v);
+		free_temp(v);
 		if (t->right != nullptr && OFSlen > 0)
 			efwrite(OFS, 1, OFSlen, fp, "print", nullptr, false, false);
 	}
@@ -665,7 +646,7 @@ void do_printf(Node *tree)
 		return;
 	Node *r = do_sprintf(tree->left);
 	if (transfer_pending()) {
-		release(r);
+		free_temp(r);
 		return;
 	}
 	efwrite(r->stptr, 1, r->str_len, fp, "printf", nullptr, false, true);
@@ -695,7 +676,7 @@ Node *do_fflush(Node *tree)
 		return mk_number(fflush(stdout), FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
 	Node *arg = tree_eval(tree->left);
 	if (transfer_pending()) {
-		release(arg);
+		free_temp(arg);
 		return Nnull_string;
 	}
 	force_string(arg);
@@ -708,7 +689,7 @@ Node *do_fflush(Node *tree)
 		std::string name(arg->stptr, arg->str_len);
 		warning("fflush: `%s' is not an open file or pipe", name.c_str());
 	}
-	release(arg);
+	free_temp(arg);
 	return mk_number(status, FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
 }
 

@@ -46,12 +46,6 @@ struct Held {
 	}
 };
 
-inline void free_temp(Node *v)
-{
-	if (v->flags & FL_TEMP)
-		unref(v);
-}
-
 /* The Flow a statement ends with: the transfer waiting from a call inside
  * its expressions, taken, or else flow. */
 inline int statement_flow(int flow)
@@ -133,17 +127,6 @@ inline void set_location(Node *tree)
 		sourceline = tree->src_line;
 		source = tree->src_file;
 	}
-}
-
-long clamp_long(double d, long lo, long hi)
-{
-	if (d != d)
-		return 0;
-	if (d <= static_cast<double>(lo))
-		return lo;
-	if (d >= static_cast<double>(hi))
-		return hi;
-	return static_cast<long>(d);  /* truncates toward zero */
 }
 
 const char *param_text(int index)
@@ -962,9 +945,7 @@ struct LoopScope {
 Node *make_slot(Node *value, unsigned flags)
 {
 	Node *s = getnode();
-	s->nbuckets = 0;
-	s->buckets = nullptr;
-	s->nelems = 0;
+	set_empty_array(s);
 	s->value = value;
 	s->kind = NT_VAR;
 	s->flags = static_cast<unsigned short>(FL_HEAP | flags);
@@ -1676,21 +1657,14 @@ int OFMTidx = 0, CONVFMTidx = 0;
 Node **fmt_list = nullptr;
 int fmt_num = 4, fmt_hiwater = 0;
 
-/* Latin-1 case folding: A-Z and 0xC0-0xDE map to their lower-case forms,
- * except 0xD7 (the multiplication sign); every other byte maps to itself. */
-static constexpr unsigned char fold_case(int c)
-{
-	if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-		return static_cast<unsigned char>(c + 0x20);
-	return static_cast<unsigned char>(c);
-}
-#define FOLD4(b) fold_case(b), fold_case((b) + 1), fold_case((b) + 2), fold_case((b) + 3)
-#define FOLD16(b) FOLD4(b), FOLD4((b) + 4), FOLD4((b) + 8), FOLD4((b) + 12)
-#define FOLD64(b) FOLD16(b), FOLD16((b) + 16), FOLD16((b) + 32), FOLD16((b) + 48)
-unsigned char casetable[256] = {FOLD64(0), FOLD64(64), FOLD64(128), FOLD64(192)};
-#undef FOLD4
-#undef FOLD16
-#undef FOLD64
+std::array<unsigned char, 256> casetable = [] {
+	std::array<unsigned char, 256> t{};
+	for (int c = 0; c < 256; c++) {
+		bool upper = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+		t[static_cast<size_t>(c)] = static_cast<unsigned char>(upper ? c + 0x20 : c);
+	}
+	return t;
+}();
 
 void set_IGNORECASE(void)
 {

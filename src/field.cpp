@@ -304,7 +304,7 @@ void set_NF(void)
 	double d = force_number(NF_node->value);
 	/* NF -1 means "not yet counted" to the store, so no negative count
 	 * may reach it. */
-	long n = !(d >= 0) ? 0 : d >= static_cast<double>(NF_MAX) ? NF_MAX : static_cast<long>(d);
+	long n = clamp_long(d, 0, NF_MAX);
 	if (fields_arr == nullptr) {
 		NF = n;
 		return;
@@ -651,7 +651,7 @@ void set_FIELDWIDTHS(void)
 		 * the end marker -1, it ends the list. */
 		if (after == scan || std::isnan(width) || width <= -1)
 			break;
-		FIELDWIDTHS[i] = width >= INT_MAX ? INT_MAX : static_cast<int>(width);
+		FIELDWIDTHS[i] = static_cast<int>(clamp_long(width, 0, INT_MAX));
 		scan = after;
 	}
 	FIELDWIDTHS[i] = -1;
@@ -719,8 +719,7 @@ Node *do_split(Node *tree)
 {
 	Node *src = tree_eval(tree->left);
 	if (transfer_pending()) {
-		if (src->flags & FL_TEMP)
-			unref(src);
+		free_temp(src);
 		return Nnull_string;
 	}
 	force_string(src);
@@ -761,8 +760,7 @@ Node *do_split(Node *tree)
 	} else {
 		sep_value = tree_eval(sep->rx_expr);
 		if (transfer_pending()) {
-			if (sep_value->flags & FL_TEMP)
-				unref(sep_value);
+			free_temp(sep_value);
 			if (held)
 				unref(text);
 			return Nnull_string;
@@ -786,8 +784,8 @@ Node *do_split(Node *tree)
 	if (kept > count)
 		assoc_split_trim(arr, count);
 
-	if (sep_value != nullptr && (sep_value->flags & FL_TEMP))
-		unref(sep_value);
+	if (sep_value != nullptr)
+		free_temp(sep_value);
 	if (held)
 		unref(text);
 	return mk_number(static_cast<double>(count), FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);

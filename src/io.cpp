@@ -547,14 +547,7 @@ void do_nextfile(void)
  * zero. */
 static long counter_value(Node *var)
 {
-	double d = force_number(var->value);
-	if (d != d)
-		return 0;
-	if (d >= static_cast<double>(LONG_MAX))
-		return LONG_MAX;
-	if (d <= static_cast<double>(LONG_MIN))
-		return LONG_MIN;
-	return static_cast<long>(d);
+	return clamp_long(force_number(var->value), LONG_MIN, LONG_MAX);
 }
 
 void set_NR(void)

@@ -207,9 +207,7 @@ static void init_args(int first, int argc, const char *name, char **argv)
 	Node *arr = getnode();
 	arr->kind = NT_ARRAY;
 	arr->flags = FL_HEAP;
-	arr->nbuckets = 0;
-	arr->buckets = nullptr;
-	arr->nelems = 0;
+	set_empty_array(arr);
 	arr->var_name = nullptr;
 	ARGV_node = install(const_cast<char *>("ARGV"), arr);
 

@@ -204,11 +204,6 @@ Node *pattern_value(Node *t)
 	return force_string(tree_eval(t->rx_expr));
 }
 
-void free_temp(Node *n)
-{
-	if (n->flags & FL_TEMP)
-		unref(n);
-}
 
 }  // namespace
 
@@ -228,7 +223,7 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 	memset(rp, 0, sizeof(Regexp));
 	rp->pat.allocated = 0;  /* the library allocates the compiled program */
 	rp->pat.fastmap = static_cast<char *>(xmalloc(256, "make_regexp", "rp->pat.fastmap"));
-	rp->pat.translate = ignorecase ? casetable : nullptr;
+	rp->pat.translate = ignorecase ? casetable.data() : nullptr;
 
 	size_t heap_before = heap_in_use();
 	const char *e;
