@@ -327,24 +327,32 @@ static inline size_t span(const char *from, const char *to)
 	return static_cast<size_t>(to - from);
 }
 
-static inline long first_field(long *up_to)
+/* Where every splitter starts: the number of the last field stored so far
+ * (0 for SPLIT_ALL, which then splits up to WHOLE_RECORD) and the text as
+ * scan .. end. */
+struct SplitStart {
+	long nf;
+	char *scan;
+	char *end;
+};
+
+static inline SplitStart split_start(long *up_to, char **buf, size_t len)
 {
+	long nf = parse_high_water;
 	if (*up_to == SPLIT_ALL) {
 		*up_to = WHOLE_RECORD;
-		return 0;
+		nf = 0;
 	}
-	return parse_high_water;
+	return {nf, *buf, *buf + len};
 }
 
 /* Fields are runs of characters other than blank and tab. */
 static long def_parse_field(long up_to, char **buf, size_t len, Node *fs, Regexp *, FieldSetter set,
 	Node *arr)
 {
-	long nf = first_field(&up_to);
-	if (len == 0)
+	auto [nf, scan, end] = split_start(&up_to, buf, len);
+	if (scan == end)
 		return nf;
-	char *scan = *buf;
-	char *end = scan + len;
 	if (fs->str_len == 0) {  /* traditional empty FS: the record is one field */
 		set(++nf, scan, len, arr);
 		*buf = end;
@@ -374,11 +382,9 @@ static long def_parse_field(long up_to, char **buf, size_t len, Node *fs, Regexp
 static long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, Regexp *, FieldSetter set,
 	Node *arr)
 {
-	long nf = first_field(&up_to);
-	if (len == 0)
+	auto [nf, scan, end] = split_start(&up_to, buf, len);
+	if (scan == end)
 		return nf;
-	char *scan = *buf;
-	char *end = scan + len;
 	char sep = fs->str_len != 0 ? fs->stptr[0] : '\n';  /* empty only in paragraph mode */
 
 	if (IGNORECASE) {
@@ -426,11 +432,9 @@ static long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, Regexp 
 static long re_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *rp, FieldSetter set,
 	Node *arr)
 {
-	long nf = first_field(&up_to);
-	if (len == 0)
+	auto [nf, scan, end] = split_start(&up_to, buf, len);
+	if (scan == end)
 		return nf;
-	char *scan = *buf;
-	char *end = scan + len;
 	bool paragraph = rp == FS_regexp && RS_is_null && default_FS;
 
 	if (paragraph) {
@@ -469,9 +473,7 @@ static long re_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *r
 static long null_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *, FieldSetter set,
 	Node *arr)
 {
-	long nf = first_field(&up_to);
-	char *scan = *buf;
-	char *end = scan + len;
+	auto [nf, scan, end] = split_start(&up_to, buf, len);
 	while (nf < up_to && scan < end) {
 		set(++nf, scan, 1, arr);
 		scan++;
@@ -489,11 +491,9 @@ static int fw_alloc = 1;
 static long fw_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *, FieldSetter set,
 	Node *arr)
 {
-	long nf = first_field(&up_to);
-	if (len == 0)
+	auto [nf, scan, end] = split_start(&up_to, buf, len);
+	if (scan == end)
 		return nf;
-	char *scan = *buf;
-	char *end = scan + len;
 	while (nf < up_to && FIELDWIDTHS[nf + 1] != -1) {
 		size_t width = static_cast<size_t>(FIELDWIDTHS[nf + 1]);
 		if (width > span(scan, end))
