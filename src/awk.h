@@ -11,6 +11,7 @@
 #define _GNU_SOURCE 1 /* <regex.h> declares the pattern-buffer interface only with it */
 #endif
 
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -39,7 +40,8 @@ typedef Node *(*BuiltinHandler)(Node *args);
 typedef void (*AssignHook)(void);
 
 /* ------------------------------------------------------------------ */
-/* Node kinds.  The codes are fixed: they appear in "illegal type (%d)". */
+/* Node kinds.  The codes are fixed: they appear in "illegal type (%d)".
+ * kind_info below has one row per kind, checked against this list. */
 enum NodeKind : int {
 	NT_ILLEGAL = 0,        /* holder of a ForLoopHeader in `loop_header` */
 	NT_TIMES,              /* 1  left * right */
@@ -126,6 +128,124 @@ enum NodeKind : int {
 	NT_OFMT,               /* 82 */
 	NT_CONVFMT,            /* 83 */
 };
+
+/* What each kind is; the kind table below gives every kind its traits. */
+enum : unsigned char {
+	KT_LOCATION = 1,    /* src_line and src_file hold a program position */
+	KT_ARITHMETIC = 2,  /* binary arithmetic on two operands */
+	KT_BOOLEAN = 4,     /* its value is 0 or 1, computed without a node */
+	KT_NO_EFFECT = 8,   /* as a whole statement it only computes a value */
+	KT_SPECIAL = 16,    /* special variable: assigning it runs a hook */
+	KT_LEAF = 32,       /* constant or variable: reading it runs no code */
+};
+
+struct KindInfo {
+	NodeKind kind;       /* the row's own kind: the table is checked against it */
+	const char *name;    /* for dumps: the kind without NT_ */
+	unsigned char traits;
+};
+
+/* One row per kind, in NodeKind order. */
+constexpr KindInfo kind_info[] = {
+	{NT_ILLEGAL, "ILLEGAL", 0},
+	{NT_TIMES, "TIMES", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_DIVIDE, "DIVIDE", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_MOD, "MOD", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_PLUS, "PLUS", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_MINUS, "MINUS", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_RANGE_PAIR, "RANGE_PAIR", KT_LOCATION},
+	{NT_SUBSCRIPT, "SUBSCRIPT", KT_LOCATION | KT_NO_EFFECT},
+	{NT_CONCAT, "CONCAT", KT_LOCATION | KT_NO_EFFECT},
+	{NT_POWER, "POWER", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_PRE_INCR, "PRE_INCR", KT_LOCATION},
+	{NT_PRE_DECR, "PRE_DECR", KT_LOCATION},
+	{NT_POST_INCR, "POST_INCR", KT_LOCATION},
+	{NT_POST_DECR, "POST_DECR", KT_LOCATION},
+	{NT_NEGATE, "NEGATE", KT_LOCATION | KT_NO_EFFECT},
+	{NT_FIELD, "FIELD", KT_LOCATION | KT_NO_EFFECT},
+	{NT_ASSIGN, "ASSIGN", KT_LOCATION},
+	{NT_ASSIGN_TIMES, "ASSIGN_TIMES", KT_LOCATION},
+	{NT_ASSIGN_DIVIDE, "ASSIGN_DIVIDE", KT_LOCATION},
+	{NT_ASSIGN_MOD, "ASSIGN_MOD", KT_LOCATION},
+	{NT_ASSIGN_PLUS, "ASSIGN_PLUS", KT_LOCATION},
+	{NT_ASSIGN_MINUS, "ASSIGN_MINUS", KT_LOCATION},
+	{NT_ASSIGN_POWER, "ASSIGN_POWER", KT_LOCATION},
+	{NT_AND, "AND", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_OR, "OR", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_EQUAL, "EQUAL", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_NOT_EQUAL, "NOT_EQUAL", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_LESS, "LESS", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_GREATER, "GREATER", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_LESS_EQUAL, "LESS_EQUAL", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_GREATER_EQUAL, "GREATER_EQUAL", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_MATCH, "MATCH", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_NO_MATCH, "NO_MATCH", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_NOT, "NOT", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_RULE_LIST, "RULE_LIST", KT_LOCATION},
+	{NT_RULE, "RULE", KT_LOCATION},
+	{NT_STATEMENT_LIST, "STATEMENT_LIST", KT_LOCATION},
+	{NT_IF_BRANCHES, "IF_BRANCHES", KT_LOCATION},
+	{NT_EXPRESSION_LIST, "EXPRESSION_LIST", KT_LOCATION},
+	{NT_PARAM, "PARAM", KT_LEAF},
+	{NT_IF, "IF", KT_LOCATION},
+	{NT_WHILE, "WHILE", KT_LOCATION},
+	{NT_FOR, "FOR", KT_LOCATION},
+	{NT_FOR_IN, "FOR_IN", KT_LOCATION},
+	{NT_BREAK, "BREAK", KT_LOCATION},
+	{NT_CONTINUE, "CONTINUE", KT_LOCATION},
+	{NT_PRINT, "PRINT", KT_LOCATION},
+	{NT_PRINTF, "PRINTF", KT_LOCATION},
+	{NT_NEXT, "NEXT", KT_LOCATION},
+	{NT_EXIT, "EXIT", KT_LOCATION},
+	{NT_DO, "DO", KT_LOCATION},
+	{NT_RETURN, "RETURN", KT_LOCATION},
+	{NT_DELETE, "DELETE", KT_LOCATION},
+	{NT_GETLINE, "GETLINE", KT_LOCATION},
+	{NT_FUNCTION, "FUNCTION", KT_LOCATION},
+	{NT_NEXTFILE, "NEXTFILE", KT_LOCATION},
+	{NT_REDIRECT_OUTPUT, "REDIRECT_OUTPUT", KT_LOCATION},
+	{NT_REDIRECT_APPEND, "REDIRECT_APPEND", KT_LOCATION},
+	{NT_REDIRECT_PIPE, "REDIRECT_PIPE", KT_LOCATION},
+	{NT_REDIRECT_PIPEIN, "REDIRECT_PIPEIN", KT_LOCATION},
+	{NT_REDIRECT_INPUT, "REDIRECT_INPUT", KT_LOCATION},
+	{NT_VAR, "VAR", KT_LEAF},
+	{NT_ARRAY, "ARRAY", 0},
+	{NT_VALUE, "VALUE", KT_NO_EFFECT | KT_LEAF},
+	{NT_BUILTIN, "BUILTIN", KT_LOCATION},
+	{NT_RANGE, "RANGE", 0},
+	{NT_IN_ARRAY, "IN_ARRAY", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_FUNC, "FUNC", KT_LOCATION},
+	{NT_FUNC_CALL, "FUNC_CALL", KT_LOCATION},
+	{NT_COND_EXPR, "COND_EXPR", KT_LOCATION},
+	{NT_REGEX, "REGEX", KT_BOOLEAN},
+	{NT_HASH_ENTRY, "HASH_ENTRY", 0},
+	{NT_ARRAY_ELEMENT, "ARRAY_ELEMENT", 0},
+	{NT_NF, "NF", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_NR, "NR", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_FNR, "FNR", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_FS, "FS", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_RS, "RS", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_FIELDWIDTHS, "FIELDWIDTHS", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_IGNORECASE, "IGNORECASE", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_OFS, "OFS", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_ORS, "ORS", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_OFMT, "OFMT", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_CONVFMT, "CONVFMT", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+};
+static_assert(sizeof kind_info / sizeof kind_info[0] == NT_CONVFMT + 1, "one row per node kind");
+constexpr bool kind_info_in_order()
+{
+	for (int k = 0; k <= NT_CONVFMT; k++)
+		if (kind_info[k].kind != k)
+			return false;
+	return true;
+}
+static_assert(kind_info_in_order(), "kind_info rows follow NodeKind");
+
+inline bool kind_has(int kind, unsigned traits)
+{
+	return static_cast<unsigned>(kind) <= NT_CONVFMT && (kind_info[kind].traits & traits) != 0;
+}
 
 /* Node flags (16 bits). */
 enum : unsigned short {
@@ -373,6 +493,16 @@ void unref(Node *n);
 int parse_escape(const char **cursor);
 double r_force_number(Node *n);
 Node *r_force_string(Node *s);
+/* Whether n keeps the invariants stated at Node: a known kind and flags,
+ * FL_PERM and FL_TEMP never together, a value with a current number or
+ * string, an owned string counted and terminated, a variable holding a
+ * value.  Debug builds assert it where nodes are made, converted and
+ * released; release builds never call it. */
+bool node_ok(const Node *n);
+/* Write the fixed text form of the tree n to out, one node a line,
+ * indented two spaces a level from depth; for tests and for a debugger
+ * (call dump_tree(expression_value, 0, stderr)). */
+void dump_tree(const Node *n, int depth, FILE *out);
 
 /* Take a node from the free list; its fields are garbage except flags. */
 inline Node *getnode(void)
@@ -456,6 +586,8 @@ Node *install(char *name, Node *value);
 Node *lookup(const char *name);
 Node *variable(char *name, int can_free, int kind);
 Node *node(Node *left, int kind, Node *right);
+/* The name of the built-in whose handler is h, or "?". */
+const char *builtin_name(BuiltinHandler h);
 
 /* ------------------------------------------------------------------ */
 /* eval: statements, expressions, function calls, special-variable hooks */

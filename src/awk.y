@@ -39,7 +39,6 @@ static Node *mkrangenode(Node *pair);
 static Node *make_for_loop(Node *init, Node *cond, Node *step);
 static Node *append_right(Node *list, Node *cell);
 static Node *mk_rexp(Node *expr);
-static bool isnoeffect(int kind);
 static void param_sanity(Node *args);
 static Node *whole_record(void);
 static Node *add_rule(Node *list, Node *rule);
@@ -247,7 +246,7 @@ statement_list
 	: statement
 		{
 			$$ = $1;
-			if (do_lint && $1 != nullptr && isnoeffect($1->kind))
+			if (do_lint && $1 != nullptr && kind_has($1->kind, KT_NO_EFFECT))
 				warning("statement may have no effect");
 		}
 	| statement_list statement
@@ -1489,6 +1488,14 @@ static Node *expression_cell(Node *expr)
 	return node(expr, NT_EXPRESSION_LIST, nullptr);
 }
 
+const char *builtin_name(BuiltinHandler h)
+{
+	for (const KeywordEntry &kw : tokentab)
+		if (kw.kw_handler == h && kw.kw_kind == NT_BUILTIN)
+			return kw.kw_text;
+	return "?";
+}
+
 /* A built-in call of tokentab[row]: checks the argument count and fills in
  * the implied arguments. */
 static Node *snode(Node *args, int kind, long row)
@@ -1618,24 +1625,6 @@ static Node *make_regex_constant(const char *text)
 	r->rx_flags = RX_CONST;
 	r->rx_count = 1;
 	return r;
-}
-
-/* True when a statement of this kind computes a value and does nothing
- * else. */
-static bool isnoeffect(int kind)
-{
-	switch (kind) {
-	case NT_TIMES: case NT_DIVIDE: case NT_MOD: case NT_PLUS: case NT_MINUS:
-	case NT_SUBSCRIPT: case NT_CONCAT: case NT_POWER: case NT_NEGATE: case NT_FIELD:
-	case NT_AND: case NT_OR: case NT_EQUAL: case NT_NOT_EQUAL: case NT_LESS:
-	case NT_GREATER: case NT_LESS_EQUAL: case NT_GREATER_EQUAL: case NT_MATCH:
-	case NT_NO_MATCH: case NT_NOT: case NT_VALUE: case NT_IN_ARRAY:
-	case NT_NF: case NT_NR: case NT_FNR: case NT_FS: case NT_RS: case NT_FIELDWIDTHS:
-	case NT_IGNORECASE: case NT_OFS: case NT_ORS: case NT_OFMT: case NT_CONVFMT:
-		return true;
-	default:
-		return false;
-	}
 }
 
 static void param_sanity(Node *args)

@@ -96,34 +96,9 @@ inline ptrdiff_t stack_used(void)
 
 /* ---- locations and small helpers ---- */
 
-/* Kinds whose src_line/src_file are a program position (the tree variant). */
-constexpr bool kind_has_location(int kind)
-{
-	switch (kind) {
-	case NT_VAR: case NT_VALUE: case NT_PARAM: case NT_REGEX: case NT_ARRAY:
-	case NT_HASH_ENTRY: case NT_ARRAY_ELEMENT: case NT_RANGE: case NT_ILLEGAL:
-		return false;
-	default:
-		return kind < NT_NF;
-	}
-}
-
-/* kind_has_location by table: every statement asks it. */
-constexpr std::array<bool, NT_CONVFMT + 1> location_kinds = [] {
-	std::array<bool, NT_CONVFMT + 1> t{};
-	for (int k = 0; k <= NT_CONVFMT; k++)
-		t[static_cast<size_t>(k)] = kind_has_location(k);
-	return t;
-}();
-
-inline bool has_location(int kind)
-{
-	return static_cast<unsigned>(kind) <= NT_CONVFMT && location_kinds[static_cast<size_t>(kind)];
-}
-
 inline void set_location(Node *tree)
 {
-	if (has_location(tree->kind)) {
+	if (kind_has(tree->kind, KT_LOCATION)) {
 		sourceline = tree->src_line;
 		source = tree->src_file;
 	}
@@ -159,20 +134,13 @@ inline Node *param_slot(Node *param)
  */
 inline bool is_simple_leaf(Node *t)
 {
-	switch (t->kind) {
-	case NT_VALUE: case NT_VAR: case NT_PARAM:
-		return true;
-	default:
-		return t->kind >= NT_NF && t->kind <= NT_CONVFMT;
-	}
+	return kind_has(t->kind, KT_LEAF);
 }
 
 /* The binary arithmetic kinds, computed by arithmetic_value. */
 inline bool is_arithmetic(const Node *t)
 {
-	constexpr unsigned ARITHMETIC = 1u << NT_TIMES | 1u << NT_DIVIDE | 1u << NT_MOD
-		| 1u << NT_PLUS | 1u << NT_MINUS | 1u << NT_POWER;
-	return t->kind < 32 && (ARITHMETIC >> t->kind & 1);
+	return kind_has(t->kind, KT_ARITHMETIC);
 }
 
 /* Arithmetic on two leaves (i % 10) only reads them, so it is simple too;
@@ -883,8 +851,7 @@ __attribute__((noinline)) int match_op(Node *tree)
 	return tree->kind == NT_NO_MATCH ? !found : found;
 }
 
-/* The truth of the kinds whose value is 0 or 1, computed without making a
- * node; -1 for every other kind. */
+/* The truth of a KT_BOOLEAN kind, computed without making a node. */
 int boolean_value(Node *tree)
 {
 	switch (tree->kind) {
@@ -902,7 +869,7 @@ int boolean_value(Node *tree)
 	case NT_MATCH: case NT_NO_MATCH: case NT_REGEX:
 		return match_op(tree);
 	default:
-		return -1;
+		cant_happen();
 	}
 }
 
@@ -1600,9 +1567,8 @@ int eval_condition(Node *tree)
 	}
 	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL)
 		return compare_truth(tree);  /* the usual loop condition, without a second dispatch */
-	int b = boolean_value(tree);
-	if (b >= 0)
-		return b;
+	if (kind_has(tree->kind, KT_BOOLEAN))
+		return boolean_value(tree);
 	Node *v = tree->kind == NT_VALUE ? tree : tree->kind == NT_VAR ? tree->value : r_tree_eval(tree, 1);
 	int t = value_truth(v);
 	free_temp(v);

@@ -559,10 +559,11 @@ static void raise_stack_limit(void)
 void make_null_string(void)
 {
 	/* Permanent: shared by every unassigned variable, never freed. */
-	Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
+	Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_NUMCUR | FL_NUMBER);
 	Nnull_string->flags &= ~FL_SCALAR;
 	Nnull_string->stptr = const_cast<char *>("");
 	Nnull_string->str_len = 0;
+	Nnull_string->flags |= FL_STRCUR;
 }
 
 /* Run the rules and the input; returns the exit status. */
