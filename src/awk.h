@@ -242,9 +242,18 @@ constexpr bool kind_info_in_order()
 }
 static_assert(kind_info_in_order(), "kind_info rows follow NodeKind");
 
+/* The traits alone, one byte a kind, for the tests of the evaluator's
+ * fast paths. */
+constexpr std::array<unsigned char, NT_CONVFMT + 1> kind_traits = [] {
+	std::array<unsigned char, NT_CONVFMT + 1> t{};
+	for (int k = 0; k <= NT_CONVFMT; k++)
+		t[static_cast<size_t>(k)] = kind_info[k].traits;
+	return t;
+}();
+
 inline bool kind_has(int kind, unsigned traits)
 {
-	return static_cast<unsigned>(kind) <= NT_CONVFMT && (kind_info[kind].traits & traits) != 0;
+	return static_cast<unsigned>(kind) <= NT_CONVFMT && (kind_traits[static_cast<size_t>(kind)] & traits) != 0;
 }
 
 /* Node flags (16 bits). */
@@ -294,6 +303,26 @@ struct ForLoopHeader {
  *   NT_RANGE                     left (NT_RANGE_PAIR), range_active
  *   every other tree kind        left, right, src_file, src_line
  * On the free list the first word is free_next.
+ *
+ * Ownership.  A holder keeps a value: a variable's `value`, an element's
+ * elem_value, a field slot, a frame slot, a guard of the evaluator.  Each
+ * holder owns one reference.  dupnode makes one (it adopts a temporary,
+ * shares a heap string by counting str_refs, or copies); unref gives one
+ * up, and the last one frees the text and the node.  An evaluation result
+ * marked FL_TEMP is a reference nobody holds yet: it belongs to the
+ * receiver, who keeps it with dupnode or drops it with unref (free_temp).
+ * Any other result is borrowed from its holder and stays valid only until
+ * something that could replace or release it runs (an assignment, a user
+ * function, a new record); a receiver that evaluates anything else first
+ * secures it with dupnode.  FL_PERM nodes (program constants, Nnull_string,
+ * the field views) are never released, and unref leaves alone any node
+ * with neither FL_HEAP nor FL_TEMP.
+ *
+ * Flags that may coexist: FL_HEAP with any other; FL_TEMP never with
+ * FL_PERM; FL_STRCUR and FL_NUMCUR together when both forms are current;
+ * FL_STRING, FL_NUMBER and FL_MAYBE_NUM say what the value is (made as a
+ * string, a number, or input text not yet looked at); FL_ARRAYMAXED only on
+ * an array.  node_ok checks what can be checked.
  */
 struct Node {
 	union {
@@ -845,7 +874,7 @@ inline Node *force_string(Node *s)
 	return r_force_string(s);
 }
 
-/* The value of an expression: FL_TEMP results belong to the caller. */
+/* The value of an expression, owned or borrowed by the rule at Node. */
 inline Node *tree_eval(Node *t)
 {
 	if (t == nullptr)

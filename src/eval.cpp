@@ -2,11 +2,7 @@
  * eval.cpp -- the tree-walking interpreter: statements and control
  * transfer, expressions and assignment targets, user-function calls, and
  * the hooks of the special variables with the number-format list.
- *
- * Ownership: an evaluation result marked FL_TEMP belongs to the receiver,
- * who keeps it with dupnode or drops it with unref; any other result is
- * borrowed from a variable, element, field or constant and must be secured
- * (dupnode) before anything that could replace it is evaluated.
+ * Results follow the ownership rule stated at Node.
  */
 #include "awk.h"
 
@@ -46,17 +42,6 @@ struct Held {
 	}
 };
 
-/* The Flow a statement ends with: the transfer waiting from a call inside
- * its expressions, taken, or else flow. */
-inline int statement_flow(int flow)
-{
-	if (!transfer_pending())
-		return flow;
-	int f = pending_flow;
-	pending_flow = FLOW_NORMAL;
-	return f;
-}
-
 /* ---- native stack guard ---- */
 
 /*
@@ -92,6 +77,44 @@ inline ptrdiff_t stack_used(void)
 	if (stack_top == nullptr)
 		stack_setup();
 	return stack_top - static_cast<char *>(__builtin_frame_address(0));
+}
+
+/* ---- pending transfers ---- */
+
+/* While a transfer is pending, expr_room is below any depth, so the depth
+ * test that every evaluation makes anyway also stops evaluation, and the
+ * usual path pays nothing for the transfer (a separate test of
+ * pending_flow there cost 1.8% of the instructions of a run calling a
+ * function for each record). */
+ptrdiff_t expr_room_kept;
+
+void begin_transfer(int flow)
+{
+	pending_flow = flow;
+	expr_room_kept = expr_room;
+	expr_room = PTRDIFF_MIN;
+}
+
+/* Past expr_room: the value an evaluation gives while a transfer is
+ * pending, else the fatal error of a stack nearly used up.  Out of line so
+ * that the test costs its callers no registers. */
+__attribute__((noinline, cold)) Node *past_expr_room(void)
+{
+	if (transfer_pending())
+		return Nnull_string;
+	fatal("expression nesting too deep");
+}
+
+/* The Flow a statement ends with: the transfer waiting from a call inside
+ * its expressions, taken, or else flow. */
+inline int statement_flow(int flow)
+{
+	if (!transfer_pending())
+		return flow;
+	int f = pending_flow;
+	pending_flow = FLOW_NORMAL;
+	expr_room = expr_room_kept;
+	return f;
 }
 
 /* ---- locations and small helpers ---- */
@@ -132,15 +155,41 @@ inline Node *param_slot(Node *param)
  * one is secured with dupnode; before simple ones it stays borrowed, which
  * keeps `$1 == "x"` or `print $1 $2` free of allocation.
  */
+/* The kinds below 64 that have the traits, as a bit mask: a test of one
+ * is a shift, cheaper in the evaluator's fast paths than a table load. */
+constexpr uint64_t low_kinds_with(unsigned traits)
+{
+	uint64_t m = 0;
+	for (int k = 0; k < 64 && k <= NT_CONVFMT; k++)
+		if (kind_info[k].traits & traits)
+			m |= uint64_t(1) << k;
+	return m;
+}
+constexpr uint64_t ARITHMETIC_KINDS = low_kinds_with(KT_ARITHMETIC);
+constexpr uint64_t LEAF_KINDS = low_kinds_with(KT_LEAF);
+constexpr bool high_kinds_are_special_leaves()
+{
+	for (int k = 64; k <= NT_CONVFMT; k++)
+		if ((kind_info[k].traits & KT_ARITHMETIC) || ((kind_info[k].traits & KT_LEAF) && k < NT_NF))
+			return false;
+	for (int k = NT_NF; k <= NT_CONVFMT; k++)
+		if (!(kind_info[k].traits & KT_LEAF))
+			return false;
+	return true;
+}
+static_assert(high_kinds_are_special_leaves(), "the kinds from 64 on are covered by the range test");
+
 inline bool is_simple_leaf(Node *t)
 {
-	return kind_has(t->kind, KT_LEAF);
+	unsigned k = static_cast<unsigned>(t->kind);
+	return k < 64 ? (LEAF_KINDS >> k & 1) != 0 : k >= NT_NF && k <= NT_CONVFMT;
 }
 
 /* The binary arithmetic kinds, computed by arithmetic_value. */
 inline bool is_arithmetic(const Node *t)
 {
-	return kind_has(t->kind, KT_ARITHMETIC);
+	unsigned k = static_cast<unsigned>(t->kind);
+	return k < 64 && (ARITHMETIC_KINDS >> k & 1) != 0;
 }
 
 /* Arithmetic on two leaves (i % 10) only reads them, so it is simple too;
@@ -261,8 +310,10 @@ double calc_mod(double l, double r)
  * released before the next is evaluated. */
 __attribute__((noinline)) double arithmetic_value(Node *tree)
 {
-	if (stack_used() > expr_room)
-		fatal("expression nesting too deep");
+	if (stack_used() > expr_room) {
+		past_expr_room();
+		return 0;
+	}
 	double l = operand_number(tree->left);
 	double r = operand_number(tree->right);
 	double x;
@@ -1051,8 +1102,6 @@ __attribute__((noinline)) void bind_arguments(Node *name, Node *args, size_t bas
 		frame_store[base + i] = slot;
 		if (origin->kind == NT_VAR || origin->kind == NT_ARRAY)
 			frame_store[base + slots + i] = origin;
-		if (transfer_pending())
-			return;  /* the body is not run: call_function abandons the call */
 	}
 	if (arg != nullptr)
 		warning("function `%s' called with more arguments than declared", name->stptr);
@@ -1100,6 +1149,8 @@ Node *call_function(Node *name, Node *args, int *flow)
 	CallState call(base, slots, caller);
 
 	bind_arguments(name, args, base, n, slots);
+	/* An argument left through a transfer: the arguments after it did
+	 * nothing (evaluation stops while one is pending), the body is not run. */
 	if (transfer_pending()) {
 		*flow = FLOW_NORMAL;
 		return Nnull_string;
@@ -1443,16 +1494,14 @@ Node *func_call(Node *name, Node *arg_list)
 	int flow;
 	Node *r = call_function(name, arg_list, &flow);
 	if (flow != FLOW_NORMAL)
-		pending_flow = flow;  /* r is then Nnull_string */
+		begin_transfer(flow);  /* r is then Nnull_string */
 	return r;
 }
 
 Node *r_tree_eval(Node *tree, int iscond)
 {
-	if (transfer_pending())
-		return Nnull_string;
 	if (stack_used() > expr_room)
-		fatal("expression nesting too deep");
+		return past_expr_room();
 	if (tree->kind == NT_PARAM) {
 		Node *slot = param_slot(tree);
 		if (slot == nullptr)

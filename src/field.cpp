@@ -351,7 +351,7 @@ static long def_parse_field(long up_to, char **buf, size_t len, Node *fs, Regexp
 	Node *arr)
 {
 	auto [nf, scan, end] = split_start(&up_to, buf, len);
-	if (scan == end)
+	if (len == 0)
 		return nf;
 	if (fs->str_len == 0) {  /* traditional empty FS: the record is one field */
 		set(++nf, scan, len, arr);
@@ -383,7 +383,7 @@ static long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, Regexp 
 	Node *arr)
 {
 	auto [nf, scan, end] = split_start(&up_to, buf, len);
-	if (scan == end)
+	if (len == 0)
 		return nf;
 	char sep = fs->str_len != 0 ? fs->stptr[0] : '\n';  /* empty only in paragraph mode */
 
@@ -433,7 +433,7 @@ static long re_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *r
 	Node *arr)
 {
 	auto [nf, scan, end] = split_start(&up_to, buf, len);
-	if (scan == end)
+	if (len == 0)
 		return nf;
 	bool paragraph = rp == FS_regexp && RS_is_null && default_FS;
 
@@ -492,7 +492,7 @@ static long fw_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *,
 	Node *arr)
 {
 	auto [nf, scan, end] = split_start(&up_to, buf, len);
-	if (scan == end)
+	if (len == 0)
 		return nf;
 	while (nf < up_to && FIELDWIDTHS[nf + 1] != -1) {
 		size_t width = static_cast<size_t>(FIELDWIDTHS[nf + 1]);

@@ -403,7 +403,7 @@ static char *format_with_convfmt(double x, size_t *lenp)
 }
 
 /*
- * Give s the string form of its number, in place.  Integers in the 32-bit
+ * Give s the string form of its number, in place.  Integers in the 64-bit
  * range print as digits and never go stale (str_fmt -1); other numbers use
  * CONVFMT and remember its fmt_list index, so a later change of CONVFMT
  * makes them convert again.  The new text gets a buffer of exactly its
