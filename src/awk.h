@@ -610,6 +610,10 @@ extern int io_allowed, can_return, param_counter;
 extern bool skip_regex_compile;
 
 int yyparse(void);
+/* Forget all the lexer has read, the once-only warnings included, so that
+ * the next yyparse starts at the first of srcfiles again.  The token buffer
+ * is kept; the symbol table and the parsed program are not touched. */
+void lex_reset(void);
 char *tokexpand(void);
 Node *install(char *name, Node *value);
 Node *lookup(const char *name);
