@@ -616,6 +616,10 @@ int yyparse(void);
 void lex_reset(void);
 char *tokexpand(void);
 Node *install(char *name, Node *value);
+/* Test-only: empty the symbol table, so that a parse in the same process
+ * starts without the names of the last one.  The entries stay, as the
+ * permanent objects they are, on a list of their own. */
+void symtab_reset(void);
 Node *lookup(const char *name);
 Node *variable(char *name, int can_free, int kind);
 Node *node(Node *left, int kind, Node *right);

@@ -1775,6 +1775,23 @@ Node *install(char *name, Node *value)
 	return value;
 }
 
+/* The entries symtab_reset took out of the table, chained by sym_next. */
+static Node *retired_entries = nullptr;
+
+void symtab_reset(void)
+{
+	for (unsigned long b = 0; b < HASHSIZE; b++) {
+		Node *e = variables[b];
+		if (e == nullptr)
+			continue;
+		while (e->sym_next != nullptr)
+			e = e->sym_next;
+		e->sym_next = retired_entries;
+		retired_entries = variables[b];
+		variables[b] = nullptr;
+	}
+}
+
 static bool entry_matches(const Node *e, const char *name, size_t len)
 {
 	return e->sym_len == len && len != 0 && e->sym_name[0] == name[0]

@@ -1,7 +1,8 @@
 // The program text: lexer, grammar, tree shapes, parse-time diagnostics and
-// the symbol table.  Each parse runs in a forked child, so every case starts
-// from a fresh lexer and symbol table; the child prints a fixed text dump of
-// the tree on standard output.
+// the symbol table.  A program that parses cleanly is parsed in this
+// process after lex_reset and symtab_reset; one with diagnostics, which may
+// end the process, is parsed in a forked child.  Both compare the fixed
+// text dump of the tree.
 #include "awk.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,10 @@ void child_setup(const std::vector<Source> &sources, const Modes &m, std::vector
 	Nnull_string->stptr = const_cast<char *>("");
 	Nnull_string->str_len = 0;
 	Nnull_string->flags |= FL_STRCUR;
+	symtab_reset();  // this process may have parsed other programs before
+	lex_reset();
+	begin_block = expression_value = end_block = nullptr;
+	errcount = 0;
 	FS_node = install(strdup("FS"), node(Nnull_string, NT_FS, nullptr));
 	NF_node = install(strdup("NF"), node(Nnull_string, NT_NF, nullptr));
 	do_lint = m.lint;
@@ -60,8 +65,7 @@ void child_setup(const std::vector<Source> &sources, const Modes &m, std::vector
 	do_lint_old = m.lint_old;
 	skip_regex_compile = !m.compile_regex;
 
-	srcfiles = static_cast<SourceEntry *>(calloc(sources.size() + 1, sizeof(SourceEntry)));
-	numfiles = -1;
+	alloc_srcfiles(static_cast<int>(sources.size()) + 1);
 	for (const Source &s : sources) {
 		SourceEntry &e = srcfiles[++numfiles];
 		e.entry_kind = s.kind;
@@ -142,13 +146,73 @@ Result run(const std::string &program, const Modes &m = Modes())
 	return run({{SRC_CMDLINE, program}}, m);
 }
 
-// The dump of a program that must parse without any diagnostic.
+// Everything an in-process parse made stays reachable here, as it would
+// stay in a run: the program texts and the trees (never destroyed).
+std::vector<Node *> &kept_trees = *new std::vector<Node *>;
+std::vector<char *> &kept_texts = *new std::vector<char *>;
+
+std::string dump_text(const Node *tree)
+{
+	char *text = nullptr;
+	size_t len = 0;
+	FILE *out = open_memstream(&text, &len);
+	dump_tree(tree, 1, out);
+	fclose(out);
+	std::string s(text, len);
+	free(text);
+	return s;
+}
+
+// The dump of a program that must parse without any diagnostic.  It is
+// parsed in this process, with the lexer and the symbol table reset: a
+// diagnostic here would end the whole test binary, so programs with
+// errors go through run() and its child.
 std::string tree(const std::string &program, const Modes &m = Modes())
 {
-	Result r = run(program, m);
-	EXPECT_EQ(r.status, 0) << program << "\n" << r.err;
-	EXPECT_EQ(r.err, "") << program;
-	return r.out;
+	if (Nnull_string == nullptr)
+		make_null_string();
+	symtab_reset();
+	FS_node = install(strdup("FS"), node(Nnull_string, NT_FS, nullptr));
+	NF_node = install(strdup("NF"), node(Nnull_string, NT_NF, nullptr));
+	do_lint = m.lint;
+	do_posix = m.posix;
+	do_traditional = m.traditional || m.posix;
+	do_lint_old = m.lint_old;
+	skip_regex_compile = !m.compile_regex;
+	myname = "tern";
+	FNR = 0;
+	errcount = 0;
+	alloc_srcfiles(1);
+	kept_texts.push_back(strdup(program.c_str()));
+	srcfiles[0] = {SRC_CMDLINE, kept_texts.back()};
+	numfiles = 0;
+	begin_block = expression_value = end_block = nullptr;
+	lex_reset();
+
+	testing::internal::CaptureStderr();
+	int status = yyparse();
+	std::string err = testing::internal::GetCapturedStderr();
+	std::string out;
+	for (Node *root : {begin_block, expression_value, end_block})
+		kept_trees.push_back(root);
+	if (m.dump) {
+		if (begin_block != nullptr)
+			out += "BEGIN\n" + dump_text(begin_block);
+		if (expression_value != nullptr)
+			out += "MAIN\n" + dump_text(expression_value);
+		if (end_block != nullptr)
+			out += "END\n" + dump_text(end_block);
+		for (const std::string &f : m.functions)
+			out += "function " + f + "\n" + dump_text(lookup(f.c_str()));
+	}
+	do_lint = do_posix = do_traditional = do_lint_old = 0;
+	skip_regex_compile = false;
+	sourceline = 0;
+	source = nullptr;
+	EXPECT_EQ(status, 0) << program << "\n" << err;
+	EXPECT_EQ(errcount, 0) << program << "\n" << err;
+	EXPECT_EQ(err, "") << program;
+	return out;
 }
 
 struct TreeCase {
