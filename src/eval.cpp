@@ -1167,6 +1167,7 @@ Node *call_function(Node *name, Node *args, int *flow)
 	call.running = true;
 
 	int body = interpret(f->right);
+	assert(!transfer_pending());
 	switch (body) {
 	case FLOW_NORMAL: case FLOW_RETURN:
 		*flow = FLOW_NORMAL;
@@ -1379,7 +1380,9 @@ __attribute__((noinline)) int run_rule(Node *rule)
 	set_location(rule);
 	if (rule->left != nullptr && (!eval_condition(rule->left) || transfer_pending()))
 		return statement_flow(FLOW_NORMAL);
-	return interpret(rule->right);
+	int flow = interpret(rule->right);
+	assert(!transfer_pending());  /* every statement takes what it caused */
+	return flow;
 }
 
 __attribute__((noinline)) int run_rules(Node *list)
