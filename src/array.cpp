@@ -111,9 +111,9 @@ static void grow_table(Node *symbol)
 		symbol->flags |= FL_ARRAYMAXED;
 		return;
 	}
-	Node **table = static_cast<Node **>(calloc(static_cast<size_t>(new_size), sizeof(Node *)));
-	if (table == nullptr)
-		nomem("grow_table", "new");
+	size_t bytes = static_cast<size_t>(new_size) * sizeof(Node *);
+	Node **table = static_cast<Node **>(xmalloc(bytes, "grow_table", "new"));
+	memset(table, 0, bytes);
 	if (old_size == 0) {
 		symbol->nelems = 0;
 	} else {
@@ -161,9 +161,7 @@ static Node *make_subscript(Node *sub)
 static void drop_table(Node *symbol)
 {
 	free(symbol->buckets);
-	symbol->buckets = nullptr;
-	symbol->nbuckets = 0;
-	symbol->nelems = 0;
+	set_empty_array(symbol);
 	symbol->flags &= ~FL_ARRAYMAXED;
 }
 
@@ -182,9 +180,7 @@ static Node *become_array(Node *symbol)
 {
 	Node *old = symbol->kind == NT_VAR ? symbol->value : nullptr;
 	symbol->kind = NT_ARRAY;
-	symbol->buckets = nullptr;
-	symbol->nbuckets = 0;
-	symbol->nelems = 0;
+	set_empty_array(symbol);
 	symbol->flags &= ~FL_ARRAYMAXED;
 	return old;
 }
@@ -207,8 +203,7 @@ Node **assoc_lookup(Node *symbol, Node *subs)
 		b = bucket_of(key, symbol->nbuckets);
 		Node *e = assoc_find(symbol, key, b);
 		if (e != nullptr) {
-			if (subs->flags & FL_TEMP)
-				unref(subs);
+			free_temp(subs);
 			return &e->elem_value;
 		}
 	}
@@ -243,8 +238,7 @@ int in_array(Node *symbol, Node *subs)
 	Node *e = has_table(symbol)
 		? assoc_find(symbol, text_of(sub), bucket_of(text_of(sub), symbol->nbuckets))
 		: nullptr;
-	if (sub->flags & FL_TEMP)
-		unref(sub);
+	free_temp(sub);
 	return e != nullptr;
 }
 
@@ -269,9 +263,8 @@ void do_delete(Node *symbol, Node *tree)
 	if (symbol->buckets == nullptr)
 		return;
 	Node *sub = concat_exp(tree);
-	if (symbol->buckets == nullptr) {  /* the subscript emptied the array */
-		if (sub->flags & FL_TEMP)
-			unref(sub);
+	if (symbol->buckets == nullptr || transfer_pending()) {  /* emptied by the subscript, or left */
+		free_temp(sub);
 		return;
 	}
 	Node **link = &symbol->buckets[bucket_of(text_of(sub), symbol->nbuckets)];
@@ -284,8 +277,7 @@ void do_delete(Node *symbol, Node *tree)
 	Node *e = *link;
 	if (e == nullptr && do_lint)
 		warning("delete: index `%s' not in array `%s'", sub->stptr, array_name(symbol));
-	if (sub->flags & FL_TEMP)
-		unref(sub);
+	free_temp(sub);
 	if (e == nullptr)
 		return;
 	*link = e->elem_next;
@@ -416,9 +408,7 @@ void assoc_next(ArrayScan *lookat)
 /* Grow the joined subscript by len bytes, keeping room for a terminator. */
 static char *grow_str(char *buf, size_t len)
 {
-	char *p = static_cast<char *>(realloc(buf, len + 2));
-	if (p == nullptr)
-		nomem("concat_exp", "str");
+	char *p = static_cast<char *>(xrealloc(buf, len + 2, "grow_str", "str"));
 	return p;
 }
 
@@ -437,8 +427,7 @@ Node *concat_exp(Node *tree)
 	size_t len = first->str_len;
 	char *buf = grow_str(nullptr, len + subsep->str_len);
 	memcpy(buf, first->stptr, len);
-	if (first->flags & FL_TEMP)
-		unref(first);
+	free_temp(first);
 	for (Node *cell = tree->right; cell != nullptr; cell = cell->right) {
 		memcpy(buf + len, subsep->stptr, subsep->str_len);
 		len += subsep->str_len;
@@ -446,8 +435,7 @@ Node *concat_exp(Node *tree)
 		buf = grow_str(buf, len + part->str_len + subsep->str_len);
 		memcpy(buf + len, part->stptr, part->str_len);
 		len += part->str_len;
-		if (part->flags & FL_TEMP)
-			unref(part);
+		free_temp(part);
 	}
 	unref(subsep);
 	Node *joined = make_str_node(buf, len, ADOPT_BUFFER);

@@ -11,6 +11,7 @@
 #define _GNU_SOURCE 1 /* <regex.h> declares the pattern-buffer interface only with it */
 #endif
 
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <array>
 
 #include <regex.h>
 #include <sys/stat.h>
@@ -37,7 +40,8 @@ typedef Node *(*BuiltinHandler)(Node *args);
 typedef void (*AssignHook)(void);
 
 /* ------------------------------------------------------------------ */
-/* Node kinds.  The codes are fixed: they appear in "illegal type (%d)". */
+/* Node kinds.  The codes are fixed: they appear in "illegal type (%d)".
+ * kind_info below has one row per kind, checked against this list. */
 enum NodeKind : int {
 	NT_ILLEGAL = 0,        /* holder of a ForLoopHeader in `loop_header` */
 	NT_TIMES,              /* 1  left * right */
@@ -125,6 +129,133 @@ enum NodeKind : int {
 	NT_CONVFMT,            /* 83 */
 };
 
+/* What each kind is; the kind table below gives every kind its traits. */
+enum : unsigned char {
+	KT_LOCATION = 1,    /* src_line and src_file hold a program position */
+	KT_ARITHMETIC = 2,  /* binary arithmetic on two operands */
+	KT_BOOLEAN = 4,     /* its value is 0 or 1, computed without a node */
+	KT_NO_EFFECT = 8,   /* as a whole statement it only computes a value */
+	KT_SPECIAL = 16,    /* special variable: assigning it runs a hook */
+	KT_LEAF = 32,       /* constant or variable: reading it runs no code */
+};
+
+struct KindInfo {
+	NodeKind kind;       /* the row's own kind: the table is checked against it */
+	const char *name;    /* for dumps: the kind without NT_ */
+	unsigned char traits;
+};
+
+/* One row per kind, in NodeKind order. */
+constexpr KindInfo kind_info[] = {
+	{NT_ILLEGAL, "ILLEGAL", 0},
+	{NT_TIMES, "TIMES", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_DIVIDE, "DIVIDE", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_MOD, "MOD", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_PLUS, "PLUS", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_MINUS, "MINUS", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_RANGE_PAIR, "RANGE_PAIR", KT_LOCATION},
+	{NT_SUBSCRIPT, "SUBSCRIPT", KT_LOCATION | KT_NO_EFFECT},
+	{NT_CONCAT, "CONCAT", KT_LOCATION | KT_NO_EFFECT},
+	{NT_POWER, "POWER", KT_LOCATION | KT_ARITHMETIC | KT_NO_EFFECT},
+	{NT_PRE_INCR, "PRE_INCR", KT_LOCATION},
+	{NT_PRE_DECR, "PRE_DECR", KT_LOCATION},
+	{NT_POST_INCR, "POST_INCR", KT_LOCATION},
+	{NT_POST_DECR, "POST_DECR", KT_LOCATION},
+	{NT_NEGATE, "NEGATE", KT_LOCATION | KT_NO_EFFECT},
+	{NT_FIELD, "FIELD", KT_LOCATION | KT_NO_EFFECT},
+	{NT_ASSIGN, "ASSIGN", KT_LOCATION},
+	{NT_ASSIGN_TIMES, "ASSIGN_TIMES", KT_LOCATION},
+	{NT_ASSIGN_DIVIDE, "ASSIGN_DIVIDE", KT_LOCATION},
+	{NT_ASSIGN_MOD, "ASSIGN_MOD", KT_LOCATION},
+	{NT_ASSIGN_PLUS, "ASSIGN_PLUS", KT_LOCATION},
+	{NT_ASSIGN_MINUS, "ASSIGN_MINUS", KT_LOCATION},
+	{NT_ASSIGN_POWER, "ASSIGN_POWER", KT_LOCATION},
+	{NT_AND, "AND", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_OR, "OR", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_EQUAL, "EQUAL", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_NOT_EQUAL, "NOT_EQUAL", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_LESS, "LESS", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_GREATER, "GREATER", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_LESS_EQUAL, "LESS_EQUAL", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_GREATER_EQUAL, "GREATER_EQUAL", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_MATCH, "MATCH", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_NO_MATCH, "NO_MATCH", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_NOT, "NOT", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_RULE_LIST, "RULE_LIST", KT_LOCATION},
+	{NT_RULE, "RULE", KT_LOCATION},
+	{NT_STATEMENT_LIST, "STATEMENT_LIST", KT_LOCATION},
+	{NT_IF_BRANCHES, "IF_BRANCHES", KT_LOCATION},
+	{NT_EXPRESSION_LIST, "EXPRESSION_LIST", KT_LOCATION},
+	{NT_PARAM, "PARAM", KT_LEAF},
+	{NT_IF, "IF", KT_LOCATION},
+	{NT_WHILE, "WHILE", KT_LOCATION},
+	{NT_FOR, "FOR", KT_LOCATION},
+	{NT_FOR_IN, "FOR_IN", KT_LOCATION},
+	{NT_BREAK, "BREAK", KT_LOCATION},
+	{NT_CONTINUE, "CONTINUE", KT_LOCATION},
+	{NT_PRINT, "PRINT", KT_LOCATION},
+	{NT_PRINTF, "PRINTF", KT_LOCATION},
+	{NT_NEXT, "NEXT", KT_LOCATION},
+	{NT_EXIT, "EXIT", KT_LOCATION},
+	{NT_DO, "DO", KT_LOCATION},
+	{NT_RETURN, "RETURN", KT_LOCATION},
+	{NT_DELETE, "DELETE", KT_LOCATION},
+	{NT_GETLINE, "GETLINE", KT_LOCATION},
+	{NT_FUNCTION, "FUNCTION", KT_LOCATION},
+	{NT_NEXTFILE, "NEXTFILE", KT_LOCATION},
+	{NT_REDIRECT_OUTPUT, "REDIRECT_OUTPUT", KT_LOCATION},
+	{NT_REDIRECT_APPEND, "REDIRECT_APPEND", KT_LOCATION},
+	{NT_REDIRECT_PIPE, "REDIRECT_PIPE", KT_LOCATION},
+	{NT_REDIRECT_PIPEIN, "REDIRECT_PIPEIN", KT_LOCATION},
+	{NT_REDIRECT_INPUT, "REDIRECT_INPUT", KT_LOCATION},
+	{NT_VAR, "VAR", KT_LEAF},
+	{NT_ARRAY, "ARRAY", 0},
+	{NT_VALUE, "VALUE", KT_NO_EFFECT | KT_LEAF},
+	{NT_BUILTIN, "BUILTIN", KT_LOCATION},
+	{NT_RANGE, "RANGE", 0},
+	{NT_IN_ARRAY, "IN_ARRAY", KT_LOCATION | KT_BOOLEAN | KT_NO_EFFECT},
+	{NT_FUNC, "FUNC", KT_LOCATION},
+	{NT_FUNC_CALL, "FUNC_CALL", KT_LOCATION},
+	{NT_COND_EXPR, "COND_EXPR", KT_LOCATION},
+	{NT_REGEX, "REGEX", KT_BOOLEAN},
+	{NT_HASH_ENTRY, "HASH_ENTRY", 0},
+	{NT_ARRAY_ELEMENT, "ARRAY_ELEMENT", 0},
+	{NT_NF, "NF", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_NR, "NR", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_FNR, "FNR", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_FS, "FS", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_RS, "RS", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_FIELDWIDTHS, "FIELDWIDTHS", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_IGNORECASE, "IGNORECASE", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_OFS, "OFS", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_ORS, "ORS", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_OFMT, "OFMT", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+	{NT_CONVFMT, "CONVFMT", KT_NO_EFFECT | KT_SPECIAL | KT_LEAF},
+};
+static_assert(sizeof kind_info / sizeof kind_info[0] == NT_CONVFMT + 1, "one row per node kind");
+constexpr bool kind_info_in_order()
+{
+	for (int k = 0; k <= NT_CONVFMT; k++)
+		if (kind_info[k].kind != k)
+			return false;
+	return true;
+}
+static_assert(kind_info_in_order(), "kind_info rows follow NodeKind");
+
+/* The traits alone, one byte a kind, for the tests of the evaluator's
+ * fast paths. */
+constexpr std::array<unsigned char, NT_CONVFMT + 1> kind_traits = [] {
+	std::array<unsigned char, NT_CONVFMT + 1> t{};
+	for (int k = 0; k <= NT_CONVFMT; k++)
+		t[static_cast<size_t>(k)] = kind_info[k].traits;
+	return t;
+}();
+
+inline bool kind_has(int kind, unsigned traits)
+{
+	return static_cast<unsigned>(kind) <= NT_CONVFMT && (kind_traits[static_cast<size_t>(kind)] & traits) != 0;
+}
+
 /* Node flags (16 bits). */
 enum : unsigned short {
 	FL_HEAP = 0x1,         /* from the node store, owned through unref */
@@ -172,6 +303,26 @@ struct ForLoopHeader {
  *   NT_RANGE                     left (NT_RANGE_PAIR), range_active
  *   every other tree kind        left, right, src_file, src_line
  * On the free list the first word is free_next.
+ *
+ * Ownership.  A holder keeps a value: a variable's `value`, an element's
+ * elem_value, a field slot, a frame slot, a guard of the evaluator.  Each
+ * holder owns one reference.  dupnode makes one (it adopts a temporary,
+ * shares a heap string by counting str_refs, or copies); unref gives one
+ * up, and the last one frees the text and the node.  An evaluation result
+ * marked FL_TEMP is a reference nobody holds yet: it belongs to the
+ * receiver, who keeps it with dupnode or drops it with unref (free_temp).
+ * Any other result is borrowed from its holder and stays valid only until
+ * something that could replace or release it runs (an assignment, a user
+ * function, a new record); a receiver that evaluates anything else first
+ * secures it with dupnode.  FL_PERM nodes (program constants, Nnull_string,
+ * the field views) are never released, and unref leaves alone any node
+ * with neither FL_HEAP nor FL_TEMP.
+ *
+ * Flags that may coexist: FL_HEAP with any other; FL_TEMP never with
+ * FL_PERM; FL_STRCUR and FL_NUMCUR together when both forms are current;
+ * FL_STRING, FL_NUMBER and FL_MAYBE_NUM say what the value is (made as a
+ * string, a number, or input text not yet looked at); FL_ARRAYMAXED only on
+ * an array.  node_ok checks what can be checked.
  */
 struct Node {
 	union {
@@ -320,6 +471,10 @@ void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* "%s: %s: can't allocate memory (%s)" with strerror(errno); exits 2 */
 [[noreturn]] void nomem(const char *routine, const char *what);
+/* err's layout for a signal handler: prefix, text and more written to
+ * standard error with write(2) alone (no stdio, no allocation, no locks),
+ * so it is safe in any signal handler.  Standard output is not flushed. */
+void signal_message(const char *prefix, const char *text, const char *more = "");
 /* The one allocation funnel: every heap block of the program that is not a
  * std::vector comes from these.  They never return null; running out of
  * memory is fatal through nomem, naming the calling routine and the thing
@@ -367,6 +522,16 @@ void unref(Node *n);
 int parse_escape(const char **cursor);
 double r_force_number(Node *n);
 Node *r_force_string(Node *s);
+/* Whether n keeps the invariants stated at Node: a known kind and flags,
+ * FL_PERM and FL_TEMP never together, a value with a current number or
+ * string, an owned string counted and terminated, a variable holding a
+ * value.  Debug builds assert it where nodes are made, converted and
+ * released; release builds never call it. */
+bool node_ok(const Node *n);
+/* Write the fixed text form of the tree n to out, one node a line,
+ * indented two spaces a level from depth; for tests and for a debugger
+ * (call dump_tree(expression_value, 0, stderr)). */
+void dump_tree(const Node *n, int depth, FILE *out);
 
 /* Take a node from the free list; its fields are garbage except flags. */
 inline Node *getnode(void)
@@ -390,6 +555,27 @@ inline void set_number(Node *r, double x, unsigned flags)
 	r->str_refs = 0;
 	r->str_fmt = -1;
 	r->var_name = nullptr;
+}
+
+/* Drop a value received from an evaluation when it is the receiver's
+ * (FL_TEMP); a borrowed value is left alone. */
+inline void free_temp(Node *v)
+{
+	if (v->flags & FL_TEMP)
+		unref(v);
+}
+
+/* d truncated toward zero into [lo, hi]; out-of-range values saturate and
+ * NaN gives 0 (lo when 0 is below it). */
+inline long clamp_long(double d, long lo, long hi)
+{
+	if (d != d)
+		return lo > 0 ? lo : 0;
+	if (d <= static_cast<double>(lo))
+		return lo;
+	if (d >= static_cast<double>(hi))
+		return hi;
+	return static_cast<long>(d);
 }
 
 /* Put a node back on the free list; owns nothing afterwards. */
@@ -424,11 +610,21 @@ extern int io_allowed, can_return, param_counter;
 extern bool skip_regex_compile;
 
 int yyparse(void);
+/* Forget all the lexer has read, the once-only warnings included, so that
+ * the next yyparse starts at the first of srcfiles again.  The token buffer
+ * is kept; the symbol table and the parsed program are not touched. */
+void lex_reset(void);
 char *tokexpand(void);
 Node *install(char *name, Node *value);
+/* Test-only: empty the symbol table, so that a parse in the same process
+ * starts without the names of the last one.  The entries stay, as the
+ * permanent objects they are, on a list of their own. */
+void symtab_reset(void);
 Node *lookup(const char *name);
 Node *variable(char *name, int can_free, int kind);
 Node *node(Node *left, int kind, Node *right);
+/* The name of the built-in whose handler is h, or "?". */
+const char *builtin_name(BuiltinHandler h);
 
 /* ------------------------------------------------------------------ */
 /* eval: statements, expressions, function calls, special-variable hooks */
@@ -447,6 +643,24 @@ enum Flow : int {
 	FLOW_NEXTFILE,
 };
 
+/*
+ * A `next`, `exit` or `nextfile` that ended a user function called inside
+ * an expression (x = f(), if (f()), print f()) waits in pending_flow
+ * (FLOW_NORMAL: nothing waits) until the statement around the expression
+ * ends with it.  Meanwhile evaluation does nothing more that can be seen:
+ * r_tree_eval returns Nnull_string at once, and every routine that acts on
+ * values it evaluated (assignment, deletion, output, a built-in with an
+ * effect such as sub, split, getline or close) tests transfer_pending()
+ * after evaluating them and returns, releasing what it holds, without
+ * acting and without diagnostics about the values.  Effects of the
+ * evaluation before the call stay, as the program ordered them.
+ */
+extern int pending_flow;
+inline bool transfer_pending(void)
+{
+	return pending_flow != FLOW_NORMAL;
+}
+
 extern Node **stack_ptr;   /* slots of the running user function */
 extern Node *ret_node;
 
@@ -456,7 +670,10 @@ extern size_t OFSlen, ORSlen;
 extern int OFMTidx, CONVFMTidx;
 extern Node **fmt_list;
 extern int fmt_num, fmt_hiwater;
-extern unsigned char casetable[256];
+/* Latin-1 case folding: A-Z and 0xC0-0xDE map to their small letters,
+ * except 0xD7 (the multiplication sign); every other byte maps to itself.
+ * Not const: the regex library takes it as its translate table. */
+extern std::array<unsigned char, 256> casetable;
 
 int interpret(Node *tree);
 Node *r_tree_eval(Node *tree, int iscond);
@@ -500,6 +717,14 @@ constexpr long ASSOC_SPLIT_MAX = 142;  /* elements the first table holds */
 long assoc_split_count(Node *symbol, Node **elements);
 void assoc_split_trim(Node *symbol, long n);
 void assoc_scan(Node *symbol, ArrayScan *lookat);
+/* Make a the array variant with no table and no elements; its kind and
+ * flags are the caller's business. */
+inline void set_empty_array(Node *a)
+{
+	a->nbuckets = 0;
+	a->buckets = nullptr;
+	a->nelems = 0;
+}
 void assoc_next(ArrayScan *lookat);
 Node *concat_exp(Node *tree);
 
@@ -516,8 +741,8 @@ constexpr long SPLIT_ALL = INT_MAX;
  * numbered after the fields already split (from 1 for SPLIT_ALL).  It
  * leaves *buf where it stopped and returns the last field number stored.
  * The byte after the text must be writable; it is restored. */
-typedef void (*FieldSetter)(long num, char *start, long len, Node *arr);
-typedef long (*Splitter)(long up_to, char **buf, int len, Node *fs, Regexp *rp,
+typedef void (*FieldSetter)(long num, char *start, size_t len, Node *arr);
+typedef long (*Splitter)(long up_to, char **buf, size_t len, Node *fs, Regexp *rp,
 	FieldSetter set, Node *arr);
 
 /* fields_arr[0] is $0, fields_arr[i] field i; a field's value is a view
@@ -530,7 +755,7 @@ extern Node *save_FS;        /* the FS text the current record is split by */
 extern Regexp *FS_regexp;    /* the compiled FS when a regular expression splits */
 
 void init_fields(void);
-void set_record(char *buf, int cnt, int freshrec);
+void set_record(char *buf, size_t cnt, int freshrec);
 void reset_record(void);
 void relocate_record(void);
 Node **get_field(long requested, AssignHook *assign);
@@ -572,9 +797,9 @@ struct IoBuffer {
 	char *buf;           /* owned storage; null until the first record is asked for */
 	char *pos;           /* start of the next record */
 	char *data_end;      /* one past the last valid byte */
-	unsigned read_size;  /* bytes asked of each read; internal: text length */
-	int last_read;       /* count of the last read; 0 before any; -1 once exhausted */
-	int carry_size;      /* room kept for an unfinished record; -2 before allocation */
+	size_t read_size;    /* bytes asked of each read; internal: text length */
+	ssize_t last_read;   /* count of the last read; 0 before any; -1 once exhausted */
+	ssize_t carry_size;  /* room kept for an unfinished record; -2 before allocation */
 	int flags;           /* IOB_* */
 };
 
@@ -585,7 +810,7 @@ extern int RS_is_null;    /* RS is empty: paragraph mode */
 
 IoBuffer *iop_alloc(int fd, const char *name);
 IoBuffer *iop_open(const char *name, const char *mode);
-int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode);
+ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode);
 int iop_close(IoBuffer *iop);
 IoBuffer *nextfile(int skipping);
 int inrec(IoBuffer *iop);
@@ -710,7 +935,7 @@ extern reg_syntax_t syn;           /* the dialect chosen by resetup */
 extern size_t re_memory_budget;    /* bytes a bounded compile or search may add */
 
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa);
-int research(Regexp *rp, const char *str, int start, size_t len, int need_start);
+int research(Regexp *rp, const char *str, size_t start, size_t len, int need_start);
 void refree(Regexp *rp);
 Regexp *re_update(Node *t);
 int avoid_dfa(Node *re, const char *str, size_t len);
@@ -733,7 +958,7 @@ inline Node *force_string(Node *s)
 	return r_force_string(s);
 }
 
-/* The value of an expression: FL_TEMP results belong to the caller. */
+/* The value of an expression, owned or borrowed by the rule at Node. */
 inline Node *tree_eval(Node *t)
 {
 	if (t == nullptr)

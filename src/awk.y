@@ -39,7 +39,6 @@ static Node *mkrangenode(Node *pair);
 static Node *make_for_loop(Node *init, Node *cond, Node *step);
 static Node *append_right(Node *list, Node *cell);
 static Node *mk_rexp(Node *expr);
-static bool isnoeffect(int kind);
 static void param_sanity(Node *args);
 static Node *whole_record(void);
 static Node *add_rule(Node *list, Node *rule);
@@ -247,7 +246,7 @@ statement_list
 	: statement
 		{
 			$$ = $1;
-			if (do_lint && $1 != nullptr && isnoeffect($1->kind))
+			if (do_lint && $1 != nullptr && kind_has($1->kind, KT_NO_EFFECT))
 				warning("statement may have no effect");
 		}
 	| statement_list statement
@@ -667,35 +666,73 @@ list_comma
 /* ================================================================== */
 /* Lexer                                                              */
 
-/* Reading position.  All point into the current stretch of program text
- * (command-line text in place, or src_buf); lexptr_begin may
- * be earlier, at the retained start of the current line.  Every stretch is
- * followed by a readable NUL byte, so *lexend may be examined. */
-static char *lexptr_begin = nullptr;
-static char *lexptr = nullptr;
-static char *lexend = nullptr;
-static char *lexeme = nullptr;     /* first byte of the token being read */
-static const char *thisline = nullptr;
+/*
+ * The lexer's whole state, in one record, so that lex_reset can start a
+ * parse afresh.  The reading position ptr_begin .. end lies in the current
+ * stretch of program text (command-line text in place, or lex.src_buf);
+ * ptr_begin may be earlier, at the retained start of the current line.
+ * Every stretch is followed by a readable NUL byte, so *end may be
+ * examined.  A file stretch is read into lex.src_buf at offset SRC_KEEP; the
+ * room in front of it holds the end of the line the previous stretch
+ * stopped in.
+ */
+struct LexState {
+	char *ptr_begin = nullptr;
+	char *ptr = nullptr;
+	char *end = nullptr;
+	char *lexeme = nullptr;          /* first byte of the token being read */
+	const char *thisline = nullptr;
 
-/* The token buffer, reused for every token. */
-static char *tokstart = nullptr;
-static char *tok = nullptr;
-static char *tokend = nullptr;
-static size_t toksize = 60;
+	/* The token buffer, reused for every token and kept by lex_reset. */
+	char *tokstart = nullptr;
+	char *tok = nullptr;
+	char *tokend = nullptr;
+	size_t toksize = 60;
+
+	int lasttok = 0;
+	bool brace_newline = false;      /* the TK_NEWLINE before a `}` was given */
+	bool eof_warned = false;
+	bool last_read_eof = false;      /* the last nextc() found the end */
+
+	/* The source being read: the srcfiles index, and for a file its
+	 * descriptor and read size (for command-line text, its length). */
+	char *src_buf = nullptr;         /* owned; null while text is used in place */
+	int next_source = 0;
+	bool same_file = false;          /* src_fd is open and partly read */
+	int src_fd = -1;
+	size_t src_len = 0;
+	bool did_newline = false;        /* the text's missing last newline was given */
+
+	/* once-only warnings */
+	bool warned_empty_file = false, warned_empty_text = false;
+	bool warned_starstar_op = false, warned_starstar_assign = false;
+	bool warned_caret_op = false, warned_caret_assign = false;
+};
+static LexState lex;
+constexpr size_t SRC_KEEP = 128;
+
+void lex_reset(void)
+{
+	if (lex.same_file && lex.src_fd != fileno(stdin))
+		close(lex.src_fd);
+	free(lex.src_buf);
+	LexState fresh;
+	fresh.tokstart = fresh.tok = lex.tokstart;
+	fresh.tokend = lex.tokend;
+	fresh.toksize = lex.toksize;
+	lex = fresh;
+	want_regexp = want_assign = 0;
+}
 
 int want_regexp = 0, want_assign = 0;
 int io_allowed = 1, can_return = 0, param_counter = 0;
 bool skip_regex_compile = false;
 
-static int lasttok = 0;
-static bool brace_newline = false;  /* the TK_NEWLINE before a `}` was given */
-static bool eof_warned = false;
-static bool last_read_eof = false;  /* the last nextc() found the end */
 
-/* The start of the line holding `p`, not before lexptr_begin. */
+/* The start of the line holding `p`, not before lex.ptr_begin. */
 static char *line_start(char *p)
 {
-	while (p > lexptr_begin && p[-1] != '\n')
+	while (p > lex.ptr_begin && p[-1] != '\n')
 		p--;
 	return p;
 }
@@ -705,18 +742,13 @@ static int open_source(const char *file)
 	return pathopen(file);
 }
 
-/* Storage of the current stretch when it is not command-line text used in
- * place.  A file stretch is read at offset SRC_KEEP; the room in front of
- * it holds the end of the line the previous stretch stopped in. */
-static char *src_buf = nullptr;
-constexpr size_t SRC_KEEP = 128;
 
-/* Point lexeme back into the current stretch if it lies elsewhere (a token
+/* Point lex.lexeme back into the current stretch if it lies elsewhere (a token
  * that began in an earlier source). */
 static void clamp_lexeme(void)
 {
-	if (lexeme == nullptr || lexeme < lexptr_begin || lexeme > lexptr)
-		lexeme = lexptr;
+	if (lex.lexeme == nullptr || lex.lexeme < lex.ptr_begin || lex.lexeme > lex.ptr)
+		lex.lexeme = lex.ptr;
 }
 
 /* A command-line text is used up but does not end in a newline: deliver
@@ -724,21 +756,19 @@ static void clamp_lexeme(void)
 static void complete_cmdline_text(void)
 {
 	clamp_lexeme();
-	ptrdiff_t offset = lexptr - lexeme;
-	char *scan = line_start(lexeme);
-	size_t n = static_cast<size_t>(lexptr - scan);
-	char *nb = static_cast<char *>(malloc(n + 2));
-	if (nb == nullptr)
-		nomem("get_src_buf", "buf");
+	ptrdiff_t offset = lex.ptr - lex.lexeme;
+	char *scan = line_start(lex.lexeme);
+	size_t n = static_cast<size_t>(lex.ptr - scan);
+	char *nb = static_cast<char *>(xmalloc(n + 2, "complete_cmdline_text", "buf"));
 	memcpy(nb, scan, n);
 	nb[n] = '\n';
 	nb[n + 1] = '\0';
-	free(src_buf);
-	src_buf = nb;
-	thisline = lexptr_begin = src_buf;
-	lexptr = src_buf + n;
-	lexeme = lexptr - offset;
-	lexend = lexptr + 1;
+	free(lex.src_buf);
+	lex.src_buf = nb;
+	lex.thisline = lex.ptr_begin = lex.src_buf;
+	lex.ptr = lex.src_buf + n;
+	lex.lexeme = lex.ptr - offset;
+	lex.end = lex.ptr + 1;
 }
 
 /* Before the next read of a file: keep the current line (at most its last
@@ -746,27 +776,26 @@ static void complete_cmdline_text(void)
 static void retain_current_line(void)
 {
 	clamp_lexeme();
-	ptrdiff_t offset = lexptr - lexeme;
-	char *scan = line_start(lexeme);
-	size_t n = static_cast<size_t>(lexptr - scan);
+	ptrdiff_t offset = lex.ptr - lex.lexeme;
+	char *scan = line_start(lex.lexeme);
+	size_t n = static_cast<size_t>(lex.ptr - scan);
 	if (n > SRC_KEEP) {
-		scan = lexptr - SRC_KEEP;
+		scan = lex.ptr - SRC_KEEP;
 		n = SRC_KEEP;
 	}
-	memmove(src_buf + SRC_KEEP - n, scan, n);
-	lexptr_begin = src_buf + SRC_KEEP - n;
-	thisline = lexptr_begin;
-	lexeme = src_buf + SRC_KEEP - offset;
-	if (lexeme < lexptr_begin)
-		lexeme = lexptr_begin;
-	lexptr = lexend = src_buf + SRC_KEEP;
+	memmove(lex.src_buf + SRC_KEEP - n, scan, n);
+	lex.ptr_begin = lex.src_buf + SRC_KEEP - n;
+	lex.thisline = lex.ptr_begin;
+	lex.lexeme = lex.src_buf + SRC_KEEP - offset;
+	if (lex.lexeme < lex.ptr_begin)
+		lex.lexeme = lex.ptr_begin;
+	lex.ptr = lex.end = lex.src_buf + SRC_KEEP;
 }
 
 /* Open a program file and set up its buffer; returns the descriptor, or -1
  * when the file is known to be empty (it is skipped). */
 static int start_file(const char *name, size_t *len)
 {
-	static bool warned_empty = false;
 	int fd = open_source(name);
 	if (fd < 0) {
 		int e = errno;
@@ -778,8 +807,8 @@ static int start_file(const char *name, size_t *len)
 	/* Only a regular file can be known empty in advance; a pipe or a
 	 * terminal is read until it ends. */
 	if (S_ISREG(sbuf.st_mode) && sbuf.st_size == 0) {
-		if (do_lint && !warned_empty) {
-			warned_empty = true;
+		if (do_lint && !lex.warned_empty_file) {
+			lex.warned_empty_file = true;
 			warning("source file `%s' is empty", name);
 		}
 		if (fd != fileno(stdin))
@@ -787,139 +816,128 @@ static int start_file(const char *name, size_t *len)
 		*len = 0;
 		return -1;
 	}
-	free(src_buf);
-	src_buf = static_cast<char *>(malloc(*len + SRC_KEEP + 1));
-	if (src_buf == nullptr)
-		nomem("get_src_buf", "buf");
+	free(lex.src_buf);
+	lex.src_buf = static_cast<char *>(xmalloc(*len + SRC_KEEP + 1, "start_file", "buf"));
 	/* Nothing may point into the buffer just released. */
-	lexptr_begin = lexptr = lexend = lexeme = src_buf + SRC_KEEP;
-	thisline = nullptr;
+	lex.ptr_begin = lex.ptr = lex.end = lex.lexeme = lex.src_buf + SRC_KEEP;
+	lex.thisline = nullptr;
 	sourceline = 1;
 	return fd;
 }
 
-/* Set up the next stretch of program text in lexptr..lexend, always
+/* Set up the next stretch of program text in lex.ptr .. lex.end, always
  * followed by a readable NUL byte.  Returns null when every source is used
  * up. */
 static char *get_src_buf(void)
 {
-	static int nextfile = 0;
-	static bool samefile = false;
-	static int fd = -1;
-	static size_t len = 0;
-	static bool did_newline = false;
-	static bool warned_empty_text = false;
-
 	for (;;) {
-		if (nextfile > numfiles)
+		if (lex.next_source > numfiles)
 			return nullptr;
-		SourceEntry *s = &srcfiles[nextfile];
+		SourceEntry *s = &srcfiles[lex.next_source];
 		if (s->entry_kind == SRC_CMDLINE) {
-			if (len == 0) {
-				len = strlen(s->entry_text);
-				if (len == 0) {
-					if (do_lint && !warned_empty_text) {
-						warned_empty_text = true;
+			if (lex.src_len == 0) {
+				lex.src_len = strlen(s->entry_text);
+				if (lex.src_len == 0) {
+					if (do_lint && !lex.warned_empty_text) {
+						lex.warned_empty_text = true;
 						warning("empty program text on command line");
 					}
-					nextfile++;
+					lex.next_source++;
 					continue;
 				}
 				sourceline = 1;
 				source = nullptr;
-				lexptr = lexptr_begin = lexeme = s->entry_text;
-				lexend = lexptr + len;
-				thisline = nullptr;
-				return lexptr;
+				lex.ptr = lex.ptr_begin = lex.lexeme = s->entry_text;
+				lex.end = lex.ptr + lex.src_len;
+				lex.thisline = nullptr;
+				return lex.ptr;
 			}
-			if (!did_newline && lexptr[-1] != '\n') {
-				did_newline = true;
+			if (!lex.did_newline && lex.ptr[-1] != '\n') {
+				lex.did_newline = true;
 				complete_cmdline_text();
-				return src_buf;
+				return lex.src_buf;
 			}
-			len = 0;
-			did_newline = false;
-			lexeme = lexptr = lexptr_begin = nullptr;
-			thisline = nullptr;
-			nextfile++;
+			lex.src_len = 0;
+			lex.did_newline = false;
+			lex.lexeme = lex.ptr = lex.ptr_begin = nullptr;
+			lex.thisline = nullptr;
+			lex.next_source++;
 			continue;
 		}
 
-		if (!samefile) {
+		if (!lex.same_file) {
 			source = s->entry_text;
 			if (source == nullptr) {
-				free(src_buf);
-				src_buf = nullptr;
-				len = 0;
-				lexeme = lexptr = lexptr_begin = nullptr;
-				thisline = nullptr;
+				free(lex.src_buf);
+				lex.src_buf = nullptr;
+				lex.src_len = 0;
+				lex.lexeme = lex.ptr = lex.ptr_begin = nullptr;
+				lex.thisline = nullptr;
 				return nullptr;
 			}
-			fd = start_file(source, &len);
-			if (fd < 0) {
-				nextfile++;
+			lex.src_fd = start_file(source, &lex.src_len);
+			if (lex.src_fd < 0) {
+				lex.next_source++;
 				continue;
 			}
-			samefile = true;
+			lex.same_file = true;
 		} else {
 			retain_current_line();
 		}
 
-		ssize_t got = read(fd, src_buf + SRC_KEEP, len);
+		ssize_t got = read(lex.src_fd, lex.src_buf + SRC_KEEP, lex.src_len);
 		if (got < 0)
 			fatal("can't read sourcefile \"%s\" (%s)", source, strerror(errno));
 		if (got == 0) {
-			if (fd != fileno(stdin))  /* -f - */
-				close(fd);
-			samefile = false;
-			nextfile++;
-			if (lexeme != nullptr)
-				*lexeme = '\0';
-			len = 0;
+			if (lex.src_fd != fileno(stdin))  /* -f - */
+				close(lex.src_fd);
+			lex.same_file = false;
+			lex.next_source++;
+			if (lex.lexeme != nullptr)
+				*lex.lexeme = '\0';
+			lex.src_len = 0;
 			continue;
 		}
-		lexptr = src_buf + SRC_KEEP;
-		lexend = lexptr + got;
-		*lexend = '\0';
-		return src_buf;
+		lex.ptr = lex.src_buf + SRC_KEEP;
+		lex.end = lex.ptr + got;
+		*lex.end = '\0';
+		return lex.src_buf;
 	}
 }
 
 /* The next byte of program text (0..255), or EOF after the last source. */
 static inline int nextc(void)
 {
-	if ((lexptr == nullptr || lexptr >= lexend) && get_src_buf() == nullptr) {
-		last_read_eof = true;
+	if ((lex.ptr == nullptr || lex.ptr >= lex.end) && get_src_buf() == nullptr) {
+		lex.last_read_eof = true;
 		return EOF;
 	}
-	last_read_eof = false;
-	return static_cast<unsigned char>(*lexptr++);
+	lex.last_read_eof = false;
+	return static_cast<unsigned char>(*lex.ptr++);
 }
 
 /* Read the last byte again; nothing to undo after EOF. */
 static inline void pushback(void)
 {
-	if (!last_read_eof && lexptr != nullptr && lexptr > lexptr_begin)
-		lexptr--;
+	if (!lex.last_read_eof && lex.ptr != nullptr && lex.ptr > lex.ptr_begin)
+		lex.ptr--;
 }
 
 char *tokexpand(void)
 {
-	size_t used = static_cast<size_t>(tok - tokstart);
-	toksize *= 2;
-	char *nb = static_cast<char *>(realloc(tokstart, toksize));
-	if (nb == nullptr)
-		nomem("tokexpand", "tokstart");
-	tokstart = nb;
-	tok = tokstart + used;
-	tokend = tokstart + toksize;
-	return tok;
+	size_t used = static_cast<size_t>(lex.tok - lex.tokstart);
+	lex.toksize *= 2;
+	char *nb = static_cast<char *>(xrealloc(lex.tokstart, lex.toksize, "tokexpand", "lex.tokstart"));
+	lex.tokstart = nb;
+	lex.tok = lex.tokstart + used;
+	lex.tokend = lex.tokstart + lex.toksize;
+	return lex.tok;
 }
 
 static inline void tokadd(int c)
 {
-	*tok++ = static_cast<char>(c);
-	if (tok == tokend)
+	*lex.tok++ = static_cast<char>(c);
+	if (lex.tok == lex.tokend)
 		tokexpand();
 }
 
@@ -947,8 +965,8 @@ static void allow_newline(void)
 
 static void warn_no_final_newline(void)
 {
-	if (do_lint && !eof_warned) {
-		eof_warned = true;
+	if (do_lint && !lex.eof_warned) {
+		lex.eof_warned = true;
 		warning("source file does not end in newline");
 	}
 }
@@ -956,8 +974,8 @@ static void warn_no_final_newline(void)
 /* The end of all program text: one TK_NEWLINE unless one came last, then 0. */
 static int end_of_text(void)
 {
-	if (lasttok != TK_NEWLINE) {
-		lasttok = TK_NEWLINE;
+	if (lex.lasttok != TK_NEWLINE) {
+		lex.lasttok = TK_NEWLINE;
 		warn_no_final_newline();
 		yylval.nodetypeval = NT_ILLEGAL;
 		return TK_NEWLINE;
@@ -1060,7 +1078,7 @@ static int keyword_row(const char *word)
 static int read_regex_body(void)
 {
 	int depth = 0;
-	tok = tokstart;
+	lex.tok = lex.tokstart;
 	for (;;) {
 		int c = nextc();
 		switch (c) {
@@ -1073,9 +1091,9 @@ static int read_regex_body(void)
 			break;
 		}
 		case ']': {
-			size_t n = static_cast<size_t>(tok - tokstart);
-			bool literal = (n == 1 && tokstart[0] == '[')
-				|| (n == 2 && tokstart[0] == '[' && tokstart[1] == '^');
+			size_t n = static_cast<size_t>(lex.tok - lex.tokstart);
+			bool literal = (n == 1 && lex.tokstart[0] == '[')
+				|| (n == 2 && lex.tokstart[0] == '[' && lex.tokstart[1] == '^');
 			if (!literal)
 				depth--;
 			tokadd(']');
@@ -1096,7 +1114,7 @@ static int read_regex_body(void)
 			if (depth <= 0) {
 				pushback();
 				tokadd('\0');
-				yylval.sval = tokstart;
+				yylval.sval = lex.tokstart;
 				return TK_REGEX;
 			}
 			tokadd('/');
@@ -1139,8 +1157,8 @@ static int read_string(void)
 		}
 		tokadd(c);
 	}
-	size_t len = static_cast<size_t>(tok - tokstart);
-	yylval.nodeval = make_str_node(tokstart, len, escaped ? DECODE_ESCAPES : 0);
+	size_t len = static_cast<size_t>(lex.tok - lex.tokstart);
+	yylval.nodeval = make_str_node(lex.tokstart, len, escaped ? DECODE_ESCAPES : 0);
 	yylval.nodeval->flags |= FL_PERM;
 	return TK_STRING;
 }
@@ -1186,7 +1204,7 @@ static int read_number(int c)
 	else
 		warn_no_final_newline();
 	tokadd('\0');
-	yylval.nodeval = mk_number(atof(tokstart), FL_HEAP | FL_NUMCUR | FL_NUMBER);
+	yylval.nodeval = mk_number(atof(lex.tokstart), FL_HEAP | FL_NUMCUR | FL_NUMBER);
 	yylval.nodeval->flags |= FL_PERM;
 	return TK_NUMBER;
 }
@@ -1202,11 +1220,9 @@ static int read_word(int c)
 	else
 		warn_no_final_newline();
 	tokadd('\0');
-	size_t n = static_cast<size_t>(tok - tokstart);
-	char *tokkey = static_cast<char *>(malloc(n));
-	if (tokkey == nullptr)
-		nomem("yylex", "tokkey");
-	memcpy(tokkey, tokstart, n);
+	size_t n = static_cast<size_t>(lex.tok - lex.tokstart);
+	char *tokkey = static_cast<char *>(xmalloc(n, "read_word", "tokkey"));
+	memcpy(tokkey, lex.tokstart, n);
 
 	int row = keyword_row(tokkey);
 	if (row >= 0) {
@@ -1239,8 +1255,6 @@ static int read_word(int c)
 	return TK_NAME;
 }
 
-/* Once-only flags of the operator lint warnings. */
-static bool warned_starstar_op, warned_starstar_assign, warned_caret_op, warned_caret_assign;
 
 static int lex_token(void)
 {
@@ -1249,9 +1263,9 @@ retry:
 	do
 		c = nextc();
 	while (c == ' ' || c == '\t');
-	lexeme = (c == EOF || lexptr == nullptr) ? lexptr : lexptr - 1;
-	thisline = nullptr;
-	tok = tokstart;
+	lex.lexeme = (c == EOF || lex.ptr == nullptr) ? lex.ptr : lex.ptr - 1;
+	lex.thisline = nullptr;
+	lex.tok = lex.tokstart;
 	yylval.nodetypeval = NT_ILLEGAL;
 
 	switch (c) {
@@ -1282,11 +1296,11 @@ retry:
 	case '(': case ')': case ',': case ';': case '[': case ']': case '{':
 		return c;
 	case '}':
-		if (brace_newline) {
-			brace_newline = false;
+		if (lex.brace_newline) {
+			lex.brace_newline = false;
 			return '}';
 		}
-		brace_newline = true;
+		lex.brace_newline = true;
 		pushback();
 		return TK_NEWLINE;
 	case '*':
@@ -1296,8 +1310,8 @@ retry:
 		}
 		if (!do_posix && c == '*') {
 			if ((c = nextc()) == '=') {
-				if (do_lint && !warned_starstar_assign) {
-					warned_starstar_assign = true;
+				if (do_lint && !lex.warned_starstar_assign) {
+					lex.warned_starstar_assign = true;
 					warning("**= is not allowed by POSIX");
 					warning("operator `**=' is not supported in old awk");
 				}
@@ -1305,8 +1319,8 @@ retry:
 				return TK_ASSIGNOP;
 			}
 			pushback();
-			if (do_lint && !warned_starstar_op) {
-				warned_starstar_op = true;
+			if (do_lint && !lex.warned_starstar_op) {
+				lex.warned_starstar_op = true;
 				warning("** is not allowed by POSIX");
 				warning("operator `**' is not supported in old awk");
 			}
@@ -1332,16 +1346,16 @@ retry:
 		return '%';
 	case '^':
 		if (nextc() == '=') {
-			if (do_lint && !warned_caret_assign) {
-				warned_caret_assign = true;
+			if (do_lint && !lex.warned_caret_assign) {
+				lex.warned_caret_assign = true;
 				warning("operator `^=' is not supported in old awk");
 			}
 			yylval.nodetypeval = NT_ASSIGN_POWER;
 			return TK_ASSIGNOP;
 		}
 		pushback();
-		if (do_lint && !warned_caret_op) {
-			warned_caret_op = true;
+		if (do_lint && !lex.warned_caret_op) {
+			lex.warned_caret_op = true;
 			warning("operator `^' is not supported in old awk");
 		}
 		return '^';
@@ -1446,19 +1460,19 @@ retry:
 
 static int yylex(void)
 {
-	if (tokstart == nullptr)
+	if (lex.tokstart == nullptr)
 		tokexpand();
 	int c = nextc();
 	if (c == EOF)
 		return end_of_text();
 	pushback();
-	lexeme = lexptr;
-	thisline = nullptr;
+	lex.lexeme = lex.ptr;
+	lex.thisline = nullptr;
 	if (want_regexp) {
 		want_regexp = 0;
-		return lasttok = read_regex_body();
+		return lex.lasttok = read_regex_body();
 	}
-	return lasttok = lex_token();
+	return lex.lasttok = lex_token();
 }
 
 /* ================================================================== */
@@ -1475,7 +1489,7 @@ static Node *node_common(int kind)
 	r->right = nullptr;
 	/* A token that starts with a newline was counted already: the
 	 * construct belongs to the line before. */
-	r->src_line = (lexeme != nullptr && *lexeme == '\n') ? sourceline - 1 : sourceline;
+	r->src_line = (lex.lexeme != nullptr && *lex.lexeme == '\n') ? sourceline - 1 : sourceline;
 	r->src_file = source;
 	return r;
 }
@@ -1499,6 +1513,14 @@ static Node *expression_cell(Node *expr)
 	return node(expr, NT_EXPRESSION_LIST, nullptr);
 }
 
+const char *builtin_name(BuiltinHandler h)
+{
+	for (const KeywordEntry &kw : tokentab)
+		if (kw.kw_handler == h && kw.kw_kind == NT_BUILTIN)
+			return kw.kw_text;
+	return "?";
+}
+
 /* A built-in call of tokentab[row]: checks the argument count and fills in
  * the implied arguments. */
 static Node *snode(Node *args, int kind, long row)
@@ -1507,10 +1529,11 @@ static Node *snode(Node *args, int kind, long row)
 	const KeywordEntry &kw = tokentab[row];
 
 	int nexp = 0;
-	for (Node *a = args; a != nullptr && nexp <= 3; a = a->right)
+	for (Node *a = args; a != nullptr; a = a->right)
 		nexp++;
+	/* Bit k of the mask allows k arguments; no built-in takes more than 7. */
 	unsigned allowed = kw.kw_flags & KW_ARGS;
-	if (allowed != 0 && (allowed & (1u << nexp)) == 0)
+	if (allowed != 0 && (nexp > 7 || (allowed & (1u << nexp)) == 0))
 		fatal("%s() cannot have %d argument%c", kw.kw_text, nexp, nexp == 1 ? ' ' : 's');
 	r->builtin = kw.kw_handler;
 
@@ -1559,9 +1582,7 @@ static Node *mkrangenode(Node *pair)
 
 static Node *make_for_loop(Node *init, Node *cond, Node *step)
 {
-	ForLoopHeader *h = static_cast<ForLoopHeader *>(malloc(sizeof *h));
-	if (h == nullptr)
-		nomem("make_for_loop", "r");
+	ForLoopHeader *h = static_cast<ForLoopHeader *>(xmalloc(sizeof *h, "make_for_loop", "r"));
 	h->init_stmt = init;
 	h->test_expr = cond;
 	h->step_stmt = step;
@@ -1629,24 +1650,6 @@ static Node *make_regex_constant(const char *text)
 	r->rx_flags = RX_CONST;
 	r->rx_count = 1;
 	return r;
-}
-
-/* True when a statement of this kind computes a value and does nothing
- * else. */
-static bool isnoeffect(int kind)
-{
-	switch (kind) {
-	case NT_TIMES: case NT_DIVIDE: case NT_MOD: case NT_PLUS: case NT_MINUS:
-	case NT_SUBSCRIPT: case NT_CONCAT: case NT_POWER: case NT_NEGATE: case NT_FIELD:
-	case NT_AND: case NT_OR: case NT_EQUAL: case NT_NOT_EQUAL: case NT_LESS:
-	case NT_GREATER: case NT_LESS_EQUAL: case NT_GREATER_EQUAL: case NT_MATCH:
-	case NT_NO_MATCH: case NT_NOT: case NT_VALUE: case NT_IN_ARRAY:
-	case NT_NF: case NT_NR: case NT_FNR: case NT_FS: case NT_RS: case NT_FIELDWIDTHS:
-	case NT_IGNORECASE: case NT_OFS: case NT_ORS: case NT_OFMT: case NT_CONVFMT:
-		return true;
-	default:
-		return false;
-	}
 }
 
 static void param_sanity(Node *args)
@@ -1717,28 +1720,28 @@ static void yyerror(const char *m, ...)
 	const char *end;
 
 	errcount++;
-	if (lexptr != nullptr && lexeme != nullptr) {
-		if (thisline == nullptr) {
-			char *cp = lexeme;
+	if (lex.ptr != nullptr && lex.lexeme != nullptr) {
+		if (lex.thisline == nullptr) {
+			char *cp = lex.lexeme;
 			if (*cp == '\n') {
-				if (cp > lexptr_begin)
+				if (cp > lex.ptr_begin)
 					cp--;
 				mesg = "unexpected newline";
 			}
-			thisline = line_start(cp);
+			lex.thisline = line_start(cp);
 		}
-		end = lexeme;
-		while (end < lexend && *end != '\0' && *end != '\n')
+		end = lex.lexeme;
+		while (end < lex.end && *end != '\0' && *end != '\n')
 			end++;
 	} else {
-		thisline = "(END OF FILE)";
-		end = thisline + strlen(thisline);
+		lex.thisline = "(END OF FILE)";
+		end = lex.thisline + strlen(lex.thisline);
 	}
-	msg("%.*s", static_cast<int>(end - thisline), thisline);
+	msg("%.*s", static_cast<int>(end - lex.thisline), lex.thisline);
 
 	std::string marker;
-	if (lexptr != nullptr && lexeme != nullptr) {
-		for (const char *cp = thisline; cp < lexeme && marker.size() < 96; cp++)
+	if (lex.ptr != nullptr && lex.lexeme != nullptr) {
+		for (const char *cp = lex.thisline; cp < lex.lexeme && marker.size() < 96; cp++)
 			marker += (*cp == '\t') ? '\t' : ' ';
 		marker += "^ ";
 	}
@@ -1774,6 +1777,23 @@ Node *install(char *name, Node *value)
 	return value;
 }
 
+/* The entries symtab_reset took out of the table, chained by sym_next. */
+static Node *retired_entries = nullptr;
+
+void symtab_reset(void)
+{
+	for (unsigned long b = 0; b < HASHSIZE; b++) {
+		Node *e = variables[b];
+		if (e == nullptr)
+			continue;
+		while (e->sym_next != nullptr)
+			e = e->sym_next;
+		e->sym_next = retired_entries;
+		retired_entries = variables[b];
+		variables[b] = nullptr;
+	}
+}
+
 static bool entry_matches(const Node *e, const char *name, size_t len)
 {
 	return e->sym_len == len && len != 0 && e->sym_name[0] == name[0]
@@ -1804,9 +1824,7 @@ Node *variable(char *name, int can_free, int kind)
 	if (kind == NT_ARRAY) {
 		/* An array starts without a table. */
 		r = node(nullptr, NT_ARRAY, nullptr);
-		r->nbuckets = 0;
-		r->buckets = nullptr;
-		r->nelems = 0;
+		set_empty_array(r);
 	} else {
 		r = node(Nnull_string, kind, nullptr);
 	}
@@ -1832,9 +1850,7 @@ static bool dup_parms(Node *list)
 	int count = list->param_index;
 	if (count == 0)
 		return false;
-	const char **names = static_cast<const char **>(malloc(count * sizeof *names));
-	if (names == nullptr)
-		nomem("dup_parms", "names");
+	const char **names = static_cast<const char **>(xmalloc(count * sizeof *names, "dup_parms", "names"));
 	int i = 0;
 	for (Node *p = list->right; p != nullptr && i < count; p = p->right)
 		names[i++] = p->param_name;
@@ -1907,12 +1923,9 @@ static void func_use(const char *name, int how)
 		if (strcmp(fp->name, name) == 0)
 			break;
 	if (fp == nullptr) {
-		fp = static_cast<FuncUse *>(calloc(1, sizeof *fp));
-		if (fp == nullptr)
-			nomem("func_use", "fp");
-		fp->name = static_cast<char *>(malloc(len + 1));
-		if (fp->name == nullptr)
-			nomem("func_use", "fp->name");
+		fp = static_cast<FuncUse *>(xmalloc(sizeof *fp, "func_use", "fp"));
+		memset(fp, 0, sizeof *fp);
+		fp->name = static_cast<char *>(xmalloc(len + 1, "func_use", "fp->name"));
 		memcpy(fp->name, name, len + 1);
 		fp->next_use = ftable[bucket];
 		ftable[bucket] = fp;

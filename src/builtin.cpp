@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <ctime>
-#include <optional>
 #include <string>
 
 /* ---- printf engine ---- */
@@ -29,11 +28,7 @@ struct OutBuf {
 	size_t size = 120;
 	size_t used = 0;
 
-	OutBuf() : obuf(static_cast<char *>(malloc(120)))
-	{
-		if (obuf == nullptr)
-			nomem("format_tree", "obuf");
-	}
+	OutBuf() : obuf(static_cast<char *>(xmalloc(120, "OutBuf", "obuf"))) {}
 	~OutBuf() { free(obuf); }
 	OutBuf(const OutBuf &) = delete;
 	OutBuf &operator=(const OutBuf &) = delete;
@@ -48,9 +43,7 @@ struct OutBuf {
 void ob_room(OutBuf &ob, size_t n)
 {
 	while (n > ob.size - 1 - ob.used) {
-		char *grown = static_cast<char *>(realloc(ob.obuf, ob.size * 2));
-		if (grown == nullptr)
-			nomem("format_tree", "obuf");
+		char *grown = static_cast<char *>(xrealloc(ob.obuf, ob.size * 2, "ob_room", "obuf"));
 		ob.obuf = grown;
 		ob.size *= 2;
 	}
@@ -112,6 +105,8 @@ struct Args {
  * through the one that needs it. */
 Node *take_arg(Args &a, size_t consumed)
 {
+	if (a.carg == nullptr && transfer_pending())
+		return Nnull_string;
 	if (a.carg == nullptr)
 		too_few_arguments(a, consumed);
 	Node *arg = tree_eval(a.carg->left);
@@ -119,25 +114,6 @@ Node *take_arg(Args &a, size_t consumed)
 	return arg;
 }
 
-/* Give up a value received from an evaluation, if it is ours. */
-void release(Node *arg)
-{
-	if (arg->flags & FL_TEMP)
-		unref(arg);
-}
-
-/* A '*' argument truncated toward zero to a 32-bit value; out-of-range
- * values saturate and NaN counts as 0. */
-long clamp32(double x)
-{
-	if (std::isnan(x))
-		return 0;
-	if (x >= 2147483647.0)
-		return 2147483647L;
-	if (x <= -2147483648.0)
-		return -2147483648L;
-	return static_cast<long>(x);
-}
 
 /* Pad text to the width: fill bytes before it, spaces after it when
  * left-justified. */
@@ -480,8 +456,8 @@ Node *format_tree(const char *fmt, size_t fmt_len, Node *carg)
 					break;
 				}
 				arg = take_arg(args, i);
-				*cur = clamp32(force_number(arg));
-				release(arg);
+				*cur = clamp_long(force_number(arg), INT32_MIN, INT32_MAX);  /* a 32-bit value */
+				free_temp(arg);
 				arg = nullptr;
 				if (s.cur == Cur::prec)
 					s.cur = Cur::none;
@@ -541,7 +517,7 @@ Node *format_tree(const char *fmt, size_t fmt_len, Node *carg)
 			if (position_flag && s.cur != Cur::width)
 				done = true;
 			if (arg != nullptr) {  /* a conversion completed */
-				release(arg);
+				free_temp(arg);
 				need_format = false;
 				pend = i;
 				done = true;
@@ -572,11 +548,15 @@ namespace {
  * change and are shared by count; constants and fields are used as they
  * are.  Released also when a user function's `next` or `exit` unwinds. */
 struct HeldFormat {
-	Node *n;
-	bool owned;
+	Node *n = nullptr;
+	bool owned = false;
 
-	explicit HeldFormat(Node *fmt) : n(fmt), owned(true)
+	HeldFormat() = default;  /* holds nothing until hold() */
+	explicit HeldFormat(Node *fmt) { hold(fmt); }
+	void hold(Node *fmt)
 	{
+		n = fmt;
+		owned = true;
 		if (fmt->flags & FL_TEMP)
 			return;
 		if (fmt->str_fmt != -1)
@@ -655,7 +635,7 @@ namespace {
  */
 struct Output {
 	Node *redir;
-	std::optional<HeldFormat> name;
+	HeldFormat name;  /* holds nothing for standard output */
 	unsigned long seen = 0;
 	FILE *fp = stdout;
 	const char *target = nullptr;  /* the name in messages; null: standard output */
@@ -664,7 +644,7 @@ struct Output {
 	explicit Output(Node *r) : redir(r)
 	{
 		if (r != nullptr) {
-			name.emplace(redirect_name(r));
+			name.hold(redirect_name(r));
 			open();
 		}
 	}
@@ -673,7 +653,7 @@ struct Output {
 
 	void open()
 	{
-		Redirection *rp = redirect_to(redir, name->n, nullptr);
+		Redirection *rp = redirect_to(redir, name.n, nullptr);
 		seen = redir_changes;
 		fp = rp != nullptr ? rp->stream : nullptr;
 		target = rp != nullptr ? rp->name : nullptr;
@@ -711,7 +691,7 @@ static Node *format_number(const char *fmt, size_t fmt_len, Node *v)
 	cell.right = nullptr;
 	Node *r = format_tree(fmt, fmt_len, &cell);
 	v->flags |= temp;
-	release(v);
+	free_temp(v);
 	return r;
 }
 
@@ -745,14 +725,19 @@ static void print_redirected(Node *tree)
 	if (out.fp == nullptr)
 		return;
 	for (Node *t = tree->left; t != nullptr; t = t->right) {
-		Node *v = print_text(tree_eval(t->left));
+		Node *v = tree_eval(t->left);
+		if (transfer_pending()) {
+			free_temp(v);
+			return;
+		}
+		v = print_text(v);
 		out.refresh();
 		if (out.fp == nullptr) {
-			release(v);
+			free_temp(v);
 			return;
 		}
 		efwrite(v->stptr, 1, v->str_len, out.fp, "print", out.target, out.nobuf, false);
-		release(v);
+		free_temp(v);
 		if (t->right != nullptr && OFSlen > 0)
 			efwrite(OFS, 1, OFSlen, out.fp, "print", out.target, out.nobuf, false);
 	}
@@ -770,9 +755,14 @@ void do_print(Node *tree)
 		return;
 	}
 	for (Node *t = tree->left; t != nullptr; t = t->right) {
-		Node *v = print_text(tree_eval(t->left));
+		Node *v = tree_eval(t->left);
+		if (transfer_pending()) {
+			free_temp(v);
+			return;
+		}
+		v = print_text(v);
 		efwrite(v->stptr, 1, v->str_len, stdout, "print", nullptr, false, false);
-		release(v);
+		free_temp(v);
 		if (t->right != nullptr && OFSlen > 0)
 			efwrite(OFS, 1, OFSlen, stdout, "print", nullptr, false, false);
 	}
@@ -787,6 +777,10 @@ void do_printf(Node *tree)
 	if (out.fp == nullptr || tree->left == nullptr)
 		return;
 	Node *r = do_sprintf(tree->left);
+	if (transfer_pending()) {
+		free_temp(r);
+		return;
+	}
 	out.refresh();
 	if (out.fp != nullptr)
 		efwrite(r->stptr, 1, r->str_len, out.fp, "printf", out.target, out.nobuf, true);
@@ -814,7 +808,12 @@ Node *do_fflush(Node *tree)
 {
 	if (tree == nullptr)
 		return mk_number(fflush(stdout), FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
-	Node *arg = force_string(tree_eval(tree->left));
+	Node *arg = tree_eval(tree->left);
+	if (transfer_pending()) {
+		free_temp(arg);
+		return Nnull_string;
+	}
+	force_string(arg);
 	double status = 1;
 	Redirection *rp = arg->str_len > 0 ? getredirect(arg->stptr, arg->str_len) : nullptr;
 	if (arg->str_len == 0) {
@@ -831,7 +830,7 @@ Node *do_fflush(Node *tree)
 		std::string name(arg->stptr, arg->str_len);
 		warning("fflush: `%s' is not an open file or pipe", name.c_str());
 	}
-	release(arg);
+	free_temp(arg);
 	return mk_number(status, FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);
 }
 
@@ -848,7 +847,7 @@ double number_arg(Node *cell)
 {
 	Node *arg = tree_eval(cell->left);
 	double x = force_number(arg);
-	release(arg);
+	free_temp(arg);
 	return x;
 }
 
@@ -1075,7 +1074,7 @@ Node *do_system(Node *tree)
 	int result = 0;
 	if (cmd->stptr[0] != '\0')
 		result = system_result(system(cmd->stptr));
-	release(cmd);
+	free_temp(cmd);
 	return mk_number(result, NUMBER_RESULT);
 }
 
@@ -1198,7 +1197,7 @@ Node *map_case(Node *tree, int (*test)(int), int (*conv)(int))
 {
 	Node *v = force_string(tree_eval(tree->left));
 	Node *r = tmp_string(v->stptr, v->str_len);
-	release(v);
+	free_temp(v);
 	unsigned char *p = reinterpret_cast<unsigned char *>(r->stptr);
 	for (size_t i = 0; i < r->str_len; i++)
 		if (test(p[i]))
@@ -1221,7 +1220,7 @@ Node *do_index(Node *tree)
 	Held s1(force_string(tree_eval(tree->left)), !plain_expr(tree->right->left));
 	Node *s2 = force_string(tree_eval(tree->right->left));
 	long at = find_text(s1.n->stptr, s1.n->str_len, s2->stptr, s2->str_len);
-	release(s2);
+	free_temp(s2);
 	return temp_number(static_cast<double>(at + 1));
 }
 
@@ -1230,7 +1229,7 @@ Node *do_length(Node *tree)
 {
 	Node *v = force_string(tree_eval(tree->left));
 	size_t len = v->str_len;
-	release(v);
+	free_temp(v);
 	return temp_number(static_cast<double>(len));
 }
 
@@ -1250,12 +1249,12 @@ Node *do_substr(Node *tree)
 
 	Node *v = tree_eval(tree->right->left);
 	double start = double_to_int(force_number(v));
-	release(v);
+	free_temp(v);
 	double count = tlen;
 	if (len_expr != nullptr) {
 		v = tree_eval(len_expr);
 		count = double_to_int(force_number(v));
-		release(v);
+		free_temp(v);
 	}
 	if (std::isnan(start))
 		start = 0;
@@ -1267,15 +1266,15 @@ Node *do_substr(Node *tree)
 	if (past_end || count <= 0) {
 		if (do_lint && past_end)
 			warning("substr: position %d is past end of string",
-				static_cast<int>(clamp32(index + 1)));
+				static_cast<int>(clamp_long(index + 1, INT32_MIN, INT32_MAX)));
 		if (do_lint && count <= 0)
-			warning("substr: length %d <= 0", static_cast<int>(clamp32(count)));
+			warning("substr: length %d <= 0", static_cast<int>(clamp_long(count, INT32_MIN, INT32_MAX)));
 		return Nnull_string;
 	}
 	if (index + count > tlen) {
 		if (do_lint && len_expr != nullptr)
 			warning("substr: length %d at position %d exceeds length of first argument",
-				static_cast<int>(clamp32(count)), static_cast<int>(clamp32(index + 1)));
+				static_cast<int>(clamp_long(count, INT32_MIN, INT32_MAX)), static_cast<int>(clamp_long(index + 1, INT32_MIN, INT32_MAX)));
 		count = tlen - index;
 	}
 	return tmp_string(t.n->stptr + static_cast<size_t>(index), static_cast<size_t>(count));
@@ -1315,7 +1314,7 @@ Node *do_int(Node *tree)
 {
 	Node *v = tree_eval(tree->left);
 	double d = double_to_int(force_number(v));
-	release(v);
+	free_temp(v);
 	return temp_number(d);
 }
 
@@ -1563,7 +1562,7 @@ struct Target {
 			ran_code = !plain_expr(t->left);
 			Node *v = tree_eval(t->left);
 			double d = force_number(v);
-			release(v);
+			free_temp(v);
 			set_number(&key, d, FL_NUMCUR | FL_NUMBER);
 			copy = *t;
 			copy.left = &key;
@@ -1641,7 +1640,7 @@ Node *sub_common(Node *tree, long how_many)
 	if (target.ran_code)
 		pat.again();
 	if (first_match(pat.rp, t) < 0) {
-		release(t);
+		free_temp(t);
 		return temp_number(0);
 	}
 
@@ -1677,7 +1676,7 @@ long gensub_selection(Node *sel)
 		return sel->str_len > 0 && (sel->stptr[0] == 'g' || sel->stptr[0] == 'G') ? -1 : 1;
 	}
 	double d = force_number(sel);
-	return d > 0 ? clamp32(d) : 1;
+	return d > 0 ? clamp_long(d, INT32_MIN, INT32_MAX) : 1;
 }
 
 /* gensub's result when nothing was replaced: the target's text as a new
@@ -1720,7 +1719,7 @@ Node *do_gensub(Node *tree)
 
 	Node *sel = tree_eval(sel_expr);
 	long how_many = gensub_selection(sel);
-	release(sel);
+	free_temp(sel);
 	Held ht(force_string(tree_eval(target_expr)), repl_runs_code || pattern_runs_code);
 	Pattern pat(tree->left, repl_runs_code);
 	if (first_match(pat.rp, ht.n) < 0)

@@ -2,11 +2,7 @@
  * eval.cpp -- the tree-walking interpreter: statements and control
  * transfer, expressions and assignment targets, user-function calls, and
  * the hooks of the special variables with the number-format list.
- *
- * Ownership: an evaluation result marked FL_TEMP belongs to the receiver,
- * who keeps it with dupnode or drops it with unref; any other result is
- * borrowed from a variable, element, field or constant and must be secured
- * (dupnode) before anything that could replace it is evaluated.
+ * Results follow the ownership rule stated at Node.
  */
 #include "awk.h"
 
@@ -19,27 +15,12 @@
 
 Node **stack_ptr = nullptr;
 Node *ret_node = nullptr;
+int pending_flow = FLOW_NORMAL;
 
 namespace {
 
 constexpr unsigned TEMP_NUMBER = FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER;
 constexpr unsigned STORED_NUMBER = FL_HEAP | FL_NUMCUR | FL_NUMBER;
-
-/*
- * `next`, `exit` and `nextfile` executed in a user function travel back as
- * Flow codes when the call is a statement of its own.  When the call sits
- * inside an expression (x = f(), if (f()), print f()), r_tree_eval has only
- * a value to return, so func_call throws a FlowEscape in that rare case;
- * run_rule catches it and ends the rule as the statement would have.  On
- * the way out every frame, loop count and temporary held by this file is
- * released by the guards below (Held, ConcatParts, CallState, LoopScope,
- * the for-in snapshot).  A temporary held meanwhile by another module's
- * frame (a built-in's argument, a print list) stays out of the node store.
- * Nothing else is ever thrown.
- */
-struct FlowEscape {
-	int flow;
-};
 
 /* One owned value reference, released when the holder goes out of scope. */
 struct Held {
@@ -60,20 +41,6 @@ struct Held {
 		return v;
 	}
 };
-
-inline void free_temp(Node *v)
-{
-	if (v->flags & FL_TEMP)
-		unref(v);
-}
-
-void *eval_alloc(size_t size, const char *routine, const char *what)
-{
-	void *p = malloc(size);
-	if (p == nullptr)
-		nomem(routine, what);
-	return p;
-}
 
 /* ---- native stack guard ---- */
 
@@ -112,50 +79,52 @@ inline ptrdiff_t stack_used(void)
 	return stack_top - static_cast<char *>(__builtin_frame_address(0));
 }
 
+/* ---- pending transfers ---- */
+
+/* While a transfer is pending, expr_room is below any depth, so the depth
+ * test that every evaluation makes anyway also stops evaluation, and the
+ * usual path pays nothing for the transfer (a separate test of
+ * pending_flow there cost 1.8% of the instructions of a run calling a
+ * function for each record). */
+ptrdiff_t expr_room_kept;
+
+void begin_transfer(int flow)
+{
+	pending_flow = flow;
+	expr_room_kept = expr_room;
+	expr_room = PTRDIFF_MIN;
+}
+
+/* Past expr_room: the value an evaluation gives while a transfer is
+ * pending, else the fatal error of a stack nearly used up.  Out of line so
+ * that the test costs its callers no registers. */
+__attribute__((noinline, cold)) Node *past_expr_room(void)
+{
+	if (transfer_pending())
+		return Nnull_string;
+	fatal("expression nesting too deep");
+}
+
+/* The Flow a statement ends with: the transfer waiting from a call inside
+ * its expressions, taken, or else flow. */
+inline int statement_flow(int flow)
+{
+	if (!transfer_pending())
+		return flow;
+	int f = pending_flow;
+	pending_flow = FLOW_NORMAL;
+	expr_room = expr_room_kept;
+	return f;
+}
+
 /* ---- locations and small helpers ---- */
-
-/* Kinds whose src_line/src_file are a program position (the tree variant). */
-constexpr bool kind_has_location(int kind)
-{
-	switch (kind) {
-	case NT_VAR: case NT_VALUE: case NT_PARAM: case NT_REGEX: case NT_ARRAY:
-	case NT_HASH_ENTRY: case NT_ARRAY_ELEMENT: case NT_RANGE: case NT_ILLEGAL:
-		return false;
-	default:
-		return kind < NT_NF;
-	}
-}
-
-/* kind_has_location by table: every statement asks it. */
-constexpr std::array<bool, NT_CONVFMT + 1> location_kinds = [] {
-	std::array<bool, NT_CONVFMT + 1> t{};
-	for (int k = 0; k <= NT_CONVFMT; k++)
-		t[static_cast<size_t>(k)] = kind_has_location(k);
-	return t;
-}();
-
-inline bool has_location(int kind)
-{
-	return static_cast<unsigned>(kind) <= NT_CONVFMT && location_kinds[static_cast<size_t>(kind)];
-}
 
 inline void set_location(Node *tree)
 {
-	if (has_location(tree->kind)) {
+	if (kind_has(tree->kind, KT_LOCATION)) {
 		sourceline = tree->src_line;
 		source = tree->src_file;
 	}
-}
-
-long clamp_long(double d, long lo, long hi)
-{
-	if (d != d)
-		return 0;
-	if (d <= static_cast<double>(lo))
-		return lo;
-	if (d >= static_cast<double>(hi))
-		return hi;
-	return static_cast<long>(d);  /* truncates toward zero */
 }
 
 const char *param_text(int index)
@@ -186,22 +155,41 @@ inline Node *param_slot(Node *param)
  * one is secured with dupnode; before simple ones it stays borrowed, which
  * keeps `$1 == "x"` or `print $1 $2` free of allocation.
  */
+/* The kinds below 64 that have the traits, as a bit mask: a test of one
+ * is a shift, cheaper in the evaluator's fast paths than a table load. */
+constexpr uint64_t low_kinds_with(unsigned traits)
+{
+	uint64_t m = 0;
+	for (int k = 0; k < 64 && k <= NT_CONVFMT; k++)
+		if (kind_info[k].traits & traits)
+			m |= uint64_t(1) << k;
+	return m;
+}
+constexpr uint64_t ARITHMETIC_KINDS = low_kinds_with(KT_ARITHMETIC);
+constexpr uint64_t LEAF_KINDS = low_kinds_with(KT_LEAF);
+constexpr bool high_kinds_are_special_leaves()
+{
+	for (int k = 64; k <= NT_CONVFMT; k++)
+		if ((kind_info[k].traits & KT_ARITHMETIC) || ((kind_info[k].traits & KT_LEAF) && k < NT_NF))
+			return false;
+	for (int k = NT_NF; k <= NT_CONVFMT; k++)
+		if (!(kind_info[k].traits & KT_LEAF))
+			return false;
+	return true;
+}
+static_assert(high_kinds_are_special_leaves(), "the kinds from 64 on are covered by the range test");
+
 inline bool is_simple_leaf(Node *t)
 {
-	switch (t->kind) {
-	case NT_VALUE: case NT_VAR: case NT_PARAM:
-		return true;
-	default:
-		return t->kind >= NT_NF && t->kind <= NT_CONVFMT;
-	}
+	unsigned k = static_cast<unsigned>(t->kind);
+	return k < 64 ? (LEAF_KINDS >> k & 1) != 0 : k >= NT_NF && k <= NT_CONVFMT;
 }
 
 /* The binary arithmetic kinds, computed by arithmetic_value. */
 inline bool is_arithmetic(const Node *t)
 {
-	constexpr unsigned ARITHMETIC = 1u << NT_TIMES | 1u << NT_DIVIDE | 1u << NT_MOD
-		| 1u << NT_PLUS | 1u << NT_MINUS | 1u << NT_POWER;
-	return t->kind < 32 && (ARITHMETIC >> t->kind & 1);
+	unsigned k = static_cast<unsigned>(t->kind);
+	return k < 64 && (ARITHMETIC_KINDS >> k & 1) != 0;
 }
 
 /* Arithmetic on two leaves (i % 10) only reads them, so it is simple too;
@@ -322,8 +310,10 @@ double calc_mod(double l, double r)
  * released before the next is evaluated. */
 __attribute__((noinline)) double arithmetic_value(Node *tree)
 {
-	if (stack_used() > expr_room)
-		fatal("expression nesting too deep");
+	if (stack_used() > expr_room) {
+		past_expr_room();
+		return 0;
+	}
 	double l = operand_number(tree->left);
 	double r = operand_number(tree->right);
 	double x;
@@ -332,12 +322,12 @@ __attribute__((noinline)) double arithmetic_value(Node *tree)
 		x = l * r;
 		break;
 	case NT_DIVIDE:
-		if (r == 0)
+		if (r == 0 && !transfer_pending())
 			fatal("division by zero attempted");
 		x = l / r;
 		break;
 	case NT_MOD:
-		if (r == 0)
+		if (r == 0 && !transfer_pending())
 			fatal("division by zero attempted in mod");
 		x = calc_mod(l, r);
 		break;
@@ -402,6 +392,8 @@ long field_number(Node *expr)
 	if (d != d)
 		d = 0;
 	long n = clamp_long(d, LONG_MIN / 2, WHOLE_RECORD - 1);
+	if (n < 0 && transfer_pending())
+		return 0;
 	if (n < 0)
 		fatal("attempt to access field %d", static_cast<int>(clamp_long(d, INT_MIN, INT_MAX)));
 	return n;
@@ -452,6 +444,13 @@ Node *subscript_array(Node *a, Node **dropped)
 __attribute__((noinline)) Node **subscript_slot(Node *tree)
 {
 	Node *subs = concat_exp(tree->right);
+	if (transfer_pending()) {
+		/* No element is made; the caller tests the transfer before storing. */
+		free_temp(subs);
+		static Node *sink;
+		sink = Nnull_string;
+		return &sink;
+	}
 	Node *dropped = nullptr;
 	Node **slot = assoc_lookup(subscript_array(tree->left, &dropped), subs);
 	unref(dropped);
@@ -492,6 +491,10 @@ void target_prepare(Node *t, Target *tg)
 	tg->tree = t;
 	if (t->kind == NT_SUBSCRIPT) {
 		Node *s = concat_exp(t->right);
+		if (transfer_pending()) {
+			free_temp(s);
+			return;
+		}
 		if (!(s->flags & FL_TEMP))
 			force_string(s);
 		tg->subs = dupnode(s);
@@ -583,9 +586,7 @@ Node *append_in_place(Node *target, Node *chain)
 	char *buf = v->stptr;
 	if (malloc_usable_size(buf) < total + 1) {
 		size_t want = total + 1 > 2 * old_len ? total + 1 : 2 * old_len;
-		buf = static_cast<char *>(realloc(buf, want));
-		if (buf == nullptr)
-			nomem("tree_eval", "str");
+		buf = static_cast<char *>(xrealloc(buf, want, "append_in_place", "str"));
 		v->stptr = buf;
 	}
 	char *out = buf + old_len;
@@ -617,6 +618,10 @@ __attribute__((noinline)) Node *assign(Node *tree, int iscond)
 			return appended;
 	}
 	Node *val = tree_eval(tree->right);
+	if (transfer_pending()) {
+		free_temp(val);
+		return Nnull_string;
+	}
 	if (target->kind == NT_VAR) {
 		Node **lhs = &target->value;
 		if (*lhs != val) {
@@ -634,6 +639,8 @@ __attribute__((noinline)) Node *assign(Node *tree, int iscond)
 	Held held(dupnode(val));
 	AssignHook hook = nullptr;
 	Node **lhs = r_get_lhs(target, &hook);
+	if (transfer_pending())
+		return Nnull_string;
 	Node *v = held.release();
 	Node *old = *lhs;
 	*lhs = v;
@@ -677,6 +684,8 @@ __attribute__((noinline)) Node *incr_decr(Node *tree, bool discard)
 	int kind = tree->kind;
 	AssignHook hook = nullptr;
 	Node **lhs = get_lhs(target, &hook);
+	if (transfer_pending())
+		return Nnull_string;
 	double lval = force_number(*lhs);
 	bool up = kind == NT_PRE_INCR || kind == NT_POST_INCR;
 	Node *stored = store_number(lhs, up ? lval + 1 : lval - 1);
@@ -701,7 +710,10 @@ __attribute__((noinline)) Node *op_assign(Node *tree)
 	 * looked up again in case the right side made it an array. */
 	if (target->kind == NT_VAR) {
 		double lval = force_number(target->value);
-		double x = compound_value(kind, lval, number_of(tree->right));
+		double rval = number_of(tree->right);
+		if (transfer_pending())
+			return Nnull_string;
+		double x = compound_value(kind, lval, rval);
 		Node *stored = store_number(get_lhs(target, &hook), x);
 		target->flags |= FL_SCALAR;
 		return stored;
@@ -711,8 +723,13 @@ __attribute__((noinline)) Node *op_assign(Node *tree)
 	 * a[i++] += 1, i grows by one); lval is read before the right side. */
 	Target tg;
 	target_prepare(target, &tg);
+	if (transfer_pending())
+		return Nnull_string;
 	double lval = force_number(*target_slot(&tg, &hook));
-	double x = compound_value(kind, lval, number_of(tree->right));
+	double rval = number_of(tree->right);
+	if (transfer_pending())
+		return Nnull_string;
+	double x = compound_value(kind, lval, rval);
 	hook = nullptr;
 	Node *stored = store_number(target_slot(&tg, &hook), x);
 	mark_scalar(target);
@@ -807,7 +824,7 @@ __attribute__((noinline)) Node *concat_chain(Node *tree)
 		parts.taken = i + 1;
 		total += v->str_len;
 	}
-	char *buf = static_cast<char *>(eval_alloc(total + 2, "tree_eval", "str"));
+	char *buf = static_cast<char *>(xmalloc(total + 2, "concat_chain", "str"));
 	char *p = buf;
 	for (int i = 0; i < n; i++) {
 		memcpy(p, borrowed[i]->stptr, borrowed[i]->str_len);
@@ -885,8 +902,7 @@ __attribute__((noinline)) int match_op(Node *tree)
 	return tree->kind == NT_NO_MATCH ? !found : found;
 }
 
-/* The truth of the kinds whose value is 0 or 1, computed without making a
- * node; -1 for every other kind. */
+/* The truth of a KT_BOOLEAN kind, computed without making a node. */
 int boolean_value(Node *tree)
 {
 	switch (tree->kind) {
@@ -904,7 +920,7 @@ int boolean_value(Node *tree)
 	case NT_MATCH: case NT_NO_MATCH: case NT_REGEX:
 		return match_op(tree);
 	default:
-		return -1;
+		cant_happen();
 	}
 }
 
@@ -947,9 +963,7 @@ struct LoopScope {
 Node *make_slot(Node *value, unsigned flags)
 {
 	Node *s = getnode();
-	s->nbuckets = 0;
-	s->buckets = nullptr;
-	s->nelems = 0;
+	set_empty_array(s);
 	s->value = value;
 	s->kind = NT_VAR;
 	s->flags = static_cast<unsigned short>(FL_HEAP | flags);
@@ -981,8 +995,8 @@ void release_slot(Node *slot, Node *origin)
 	freenode(slot);
 }
 
-/* Everything a call must undo, whichever way it ends (normally, through a
- * FlowEscape, or abandoned while its arguments are evaluated). */
+/* Everything a call must undo, whichever way it ends (normally, or
+ * abandoned while its arguments are evaluated). */
 struct CallState {
 	size_t base;              /* frame start in frame_store */
 	size_t slots;             /* n + 1 */
@@ -1030,7 +1044,7 @@ __attribute__((noinline)) Node *result_temp(Node *r)
 	if ((r->flags & (FL_HEAP | FL_STRCUR)) == (FL_HEAP | FL_STRCUR) && r->str_refs > 1) {
 		Node *c = getnode();
 		*c = *r;
-		c->stptr = static_cast<char *>(eval_alloc(r->str_len + 1, "func_call", "result"));
+		c->stptr = static_cast<char *>(xmalloc(r->str_len + 1, "func_call", "result"));
 		memcpy(c->stptr, r->stptr, r->str_len + 1);
 		c->str_refs = 1;
 		c->flags |= FL_HEAP | FL_TEMP;
@@ -1135,6 +1149,12 @@ Node *call_function(Node *name, Node *args, int *flow)
 	CallState call(base, slots, caller);
 
 	bind_arguments(name, args, base, n, slots);
+	/* An argument left through a transfer: the arguments after it did
+	 * nothing (evaluation stops while one is pending), the body is not run. */
+	if (transfer_pending()) {
+		*flow = FLOW_NORMAL;
+		return Nnull_string;
+	}
 
 	/* Messages after the call name the caller's statement again. */
 	int saved_line = sourceline;
@@ -1147,6 +1167,7 @@ Node *call_function(Node *name, Node *args, int *flow)
 	call.running = true;
 
 	int body = interpret(f->right);
+	assert(!transfer_pending());
 	switch (body) {
 	case FLOW_NORMAL: case FLOW_RETURN:
 		*flow = FLOW_NORMAL;
@@ -1208,7 +1229,9 @@ __attribute__((noinline)) int run_while(Node *tree)
 	for (;;) {
 		set_location(tree);
 		if (!eval_condition(tree->left))
-			return FLOW_NORMAL;
+			return statement_flow(FLOW_NORMAL);
+		if (transfer_pending())
+			return statement_flow(FLOW_NORMAL);
 		int f = loop_flow(interpret(tree->right));
 		if (f >= 0)
 			return f;
@@ -1223,8 +1246,8 @@ __attribute__((noinline)) int run_do(Node *tree)
 		if (f >= 0)
 			return f;
 		set_location(tree);
-		if (!eval_condition(tree->left))
-			return FLOW_NORMAL;
+		if (!eval_condition(tree->left) || transfer_pending())
+			return statement_flow(FLOW_NORMAL);
 	}
 }
 
@@ -1237,8 +1260,8 @@ __attribute__((noinline)) int run_for(Node *tree)
 		return f;
 	for (;;) {
 		set_location(tree);
-		if (h->test_expr != nullptr && !eval_condition(h->test_expr))
-			return FLOW_NORMAL;
+		if (h->test_expr != nullptr && (!eval_condition(h->test_expr) || transfer_pending()))
+			return statement_flow(FLOW_NORMAL);
 		f = loop_flow(interpret(tree->left));
 		if (f >= 0)
 			return f;
@@ -1311,7 +1334,7 @@ __attribute__((noinline)) int run_delete(Node *tree)
 {
 	if (tree->right != nullptr) {
 		do_delete(tree->left, tree->right);
-		return FLOW_NORMAL;
+		return statement_flow(FLOW_NORMAL);
 	}
 	Node *a = tree->left;
 	const char *name = a->var_name;
@@ -1328,35 +1351,38 @@ __attribute__((noinline)) int run_delete(Node *tree)
 
 __attribute__((noinline)) int run_exit(Node *tree)
 {
-	exiting = 1;
 	if (tree->left != nullptr) {
 		double d = number_of(tree->left);
+		if (transfer_pending())
+			return statement_flow(FLOW_EXIT);
 		exit_val = static_cast<int>(clamp_long(d, INT_MIN, INT_MAX));
 	}
+	exiting = 1;
 	return FLOW_EXIT;
 }
 
 __attribute__((noinline)) int run_return(Node *tree)
 {
 	Node *v = tree_eval(tree->left);
+	if (transfer_pending()) {
+		free_temp(v);
+		return statement_flow(FLOW_RETURN);
+	}
 	Node *r = v == Nnull_string ? v : dupnode(v);  /* dupnode adopts a temporary */
 	unref(ret_node);
 	ret_node = r;
 	return FLOW_RETURN;
 }
 
-/* One rule: its pattern, then its action.  A FlowEscape from a user
- * function called inside an expression of the rule ends here. */
+/* One rule: its pattern, then its action. */
 __attribute__((noinline)) int run_rule(Node *rule)
 {
 	set_location(rule);
-	try {
-		if (rule->left != nullptr && !eval_condition(rule->left))
-			return FLOW_NORMAL;
-		return interpret(rule->right);
-	} catch (const FlowEscape &e) {
-		return e.flow;
-	}
+	if (rule->left != nullptr && (!eval_condition(rule->left) || transfer_pending()))
+		return statement_flow(FLOW_NORMAL);
+	int flow = interpret(rule->right);
+	assert(!transfer_pending());  /* every statement takes what it caused */
+	return flow;
 }
 
 __attribute__((noinline)) int run_rules(Node *list)
@@ -1390,23 +1416,18 @@ __attribute__((noinline)) int run_expression(Node *tree)
 		int flow;
 		Node *v = call_function(tree->right, tree->left, &flow);
 		free_temp(v);
-		return flow;
+		return statement_flow(flow);
 	}
 	/* Assignments, the usual statements, skip r_tree_eval's dispatch. */
-	if (tree->kind >= NT_PRE_INCR && tree->kind <= NT_POST_DECR) {
+	if (tree->kind >= NT_PRE_INCR && tree->kind <= NT_POST_DECR)
 		incr_decr(tree, true);
-		return FLOW_NORMAL;
-	}
-	if (tree->kind >= NT_ASSIGN_TIMES && tree->kind <= NT_ASSIGN_POWER) {
+	else if (tree->kind >= NT_ASSIGN_TIMES && tree->kind <= NT_ASSIGN_POWER)
 		free_temp(op_assign(tree));
-		return FLOW_NORMAL;
-	}
-	if (tree->kind == NT_ASSIGN) {
+	else if (tree->kind == NT_ASSIGN)
 		free_temp(assign(tree, 0));
-		return FLOW_NORMAL;
-	}
-	free_temp(tree_eval(tree));
-	return FLOW_NORMAL;
+	else
+		free_temp(tree_eval(tree));
+	return statement_flow(FLOW_NORMAL);
 }
 
 } // namespace
@@ -1433,7 +1454,10 @@ int interpret(Node *tree)
 		return FLOW_NORMAL;
 	case NT_IF: {
 		Node *branches = tree->right;
-		return interpret(eval_condition(tree->left) ? branches->left : branches->right);
+		int c = eval_condition(tree->left);
+		if (transfer_pending())
+			return statement_flow(FLOW_NORMAL);
+		return interpret(c ? branches->left : branches->right);
 	}
 	case NT_WHILE:
 		return run_while(tree);
@@ -1449,10 +1473,10 @@ int interpret(Node *tree)
 		return loop_depth > 0 ? FLOW_CONTINUE : outside_loop("continue", &warned_continue);
 	case NT_PRINT:
 		do_print(tree);
-		return FLOW_NORMAL;
+		return statement_flow(FLOW_NORMAL);
 	case NT_PRINTF:
 		do_printf(tree);
-		return FLOW_NORMAL;
+		return statement_flow(FLOW_NORMAL);
 	case NT_DELETE:
 		return run_delete(tree);
 	case NT_NEXT:
@@ -1473,14 +1497,14 @@ Node *func_call(Node *name, Node *arg_list)
 	int flow;
 	Node *r = call_function(name, arg_list, &flow);
 	if (flow != FLOW_NORMAL)
-		throw FlowEscape{flow};
+		begin_transfer(flow);  /* r is then Nnull_string */
 	return r;
 }
 
 Node *r_tree_eval(Node *tree, int iscond)
 {
 	if (stack_used() > expr_room)
-		fatal("expression nesting too deep");
+		return past_expr_room();
 	if (tree->kind == NT_PARAM) {
 		Node *slot = param_slot(tree);
 		if (slot == nullptr)
@@ -1585,19 +1609,18 @@ int eval_condition(Node *tree)
 	if (tree->kind == NT_RANGE) {
 		Node *pair = tree->left;
 		if (!tree->range_active) {
-			if (!eval_condition(pair->left))
+			if (!eval_condition(pair->left) || transfer_pending())
 				return 0;
 			tree->range_active = 1;
 		}
-		if (eval_condition(pair->right))
+		if (eval_condition(pair->right) && !transfer_pending())
 			tree->range_active = 0;
 		return 1;
 	}
 	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL)
 		return compare_truth(tree);  /* the usual loop condition, without a second dispatch */
-	int b = boolean_value(tree);
-	if (b >= 0)
-		return b;
+	if (kind_has(tree->kind, KT_BOOLEAN))
+		return boolean_value(tree);
 	Node *v = tree->kind == NT_VALUE ? tree : tree->kind == NT_VAR ? tree->value : r_tree_eval(tree, 1);
 	int t = value_truth(v);
 	free_temp(v);
@@ -1652,21 +1675,14 @@ int OFMTidx = 0, CONVFMTidx = 0;
 Node **fmt_list = nullptr;
 int fmt_num = 4, fmt_hiwater = 0;
 
-/* Latin-1 case folding: A-Z and 0xC0-0xDE map to their lower-case forms,
- * except 0xD7 (the multiplication sign); every other byte maps to itself. */
-static constexpr unsigned char fold_case(int c)
-{
-	if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7))
-		return static_cast<unsigned char>(c + 0x20);
-	return static_cast<unsigned char>(c);
-}
-#define FOLD4(b) fold_case(b), fold_case((b) + 1), fold_case((b) + 2), fold_case((b) + 3)
-#define FOLD16(b) FOLD4(b), FOLD4((b) + 4), FOLD4((b) + 8), FOLD4((b) + 12)
-#define FOLD64(b) FOLD16(b), FOLD16((b) + 16), FOLD16((b) + 32), FOLD16((b) + 48)
-unsigned char casetable[256] = {FOLD64(0), FOLD64(64), FOLD64(128), FOLD64(192)};
-#undef FOLD4
-#undef FOLD16
-#undef FOLD64
+std::array<unsigned char, 256> casetable = [] {
+	std::array<unsigned char, 256> t{};
+	for (int c = 0; c < 256; c++) {
+		bool upper = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+		t[static_cast<size_t>(c)] = static_cast<unsigned char>(upper ? c + 0x20 : c);
+	}
+	return t;
+}();
 
 void set_IGNORECASE(void)
 {
@@ -1698,9 +1714,7 @@ static void mirror_text(Node *var, char **buf, size_t *room, const char **text, 
 {
 	Node *v = force_string(var->value);
 	if (*buf == nullptr || *room < v->str_len + 1) {
-		char *p = static_cast<char *>(realloc(*buf, v->str_len + 1));
-		if (p == nullptr)
-			nomem(routine, what);
+		char *p = static_cast<char *>(xrealloc(*buf, v->str_len + 1, routine, what));
 		*buf = p;
 		*room = v->str_len + 1;
 	}
@@ -1746,9 +1760,8 @@ void set_CONVFMT(void)
 int fmt_index(Node *n)
 {
 	if (fmt_list == nullptr) {
-		fmt_list = static_cast<Node **>(malloc(static_cast<size_t>(fmt_num) * sizeof(Node *)));
-		if (fmt_list == nullptr)
-			nomem("fmt_index", "fmt_list");
+		fmt_list = static_cast<Node **>(
+			xmalloc(static_cast<size_t>(fmt_num) * sizeof(Node *), "fmt_index", "fmt_list"));
 	}
 	n = force_string(n);
 	for (int i = 0; i < fmt_hiwater; i++) {
@@ -1768,9 +1781,7 @@ int fmt_index(Node *n)
 	if (fmt_hiwater == fmt_num) {
 		fmt_num *= 2;
 		Node **grown = static_cast<Node **>(
-			realloc(fmt_list, static_cast<size_t>(fmt_num) * sizeof(Node *)));
-		if (grown == nullptr)
-			nomem("fmt_index", "fmt_list");
+			xrealloc(fmt_list, static_cast<size_t>(fmt_num) * sizeof(Node *), "fmt_index", "fmt_list"));
 		fmt_list = grown;
 	}
 	Node *entry = make_str_node(n->stptr, n->str_len, 0);

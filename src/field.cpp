@@ -35,11 +35,11 @@ static long slots_alloc = 0;
 static long parse_high_water = 0;
 static char *parse_extent = nullptr;
 
-static long def_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
-static long sc_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
-static long re_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
-static long null_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
-static long fw_parse_field(long, char **, int, Node *, Regexp *, FieldSetter, Node *);
+static long def_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
+static long sc_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
+static long re_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
+static long null_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
+static long fw_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
 
 static Splitter parse_field = def_parse_field;  /* the splitter for records */
 static int resave_fs = 0;   /* set_record must take the new FS into save_FS */
@@ -78,13 +78,9 @@ static void grow_fields_arr(long num)
 {
 	if (num >= slots_alloc) {
 		long want = slots_alloc * 2 > num ? slots_alloc * 2 : num + 1;
-		Node **s = static_cast<Node **>(realloc(fields_arr, want * sizeof(Node *)));
-		if (s == nullptr)
-			nomem("grow_fields_arr", "fields_arr");
+		Node **s = static_cast<Node **>(xrealloc(fields_arr, want * sizeof(Node *), "grow_fields_arr", "fields_arr"));
 		fields_arr = s;
-		s = static_cast<Node **>(realloc(nodes, want * sizeof(Node *)));
-		if (s == nullptr)
-			nomem("grow_fields_arr", "nodes");
+		s = static_cast<Node **>(xrealloc(nodes, want * sizeof(Node *), "grow_fields_arr", "nodes"));
 		nodes = s;
 		slots_alloc = want;
 	}
@@ -95,12 +91,12 @@ static void grow_fields_arr(long num)
 
 /* The storing callback of record splitting.  Splitters store only into
  * slots above parse_high_water, which hold their permanent records. */
-static void set_field(long num, char *start, long len, Node *)
+static void set_field(long num, char *start, size_t len, Node *)
 {
 	if (num > nf_high_water)
 		grow_fields_arr(num);
 	Node *n = nodes[num];
-	set_view(n, start, static_cast<size_t>(len));
+	set_view(n, start, len);
 	fields_arr[num] = n;
 }
 
@@ -124,12 +120,8 @@ static void set_field_count(long n)
 
 void init_fields(void)
 {
-	fields_arr = static_cast<Node **>(malloc(sizeof(Node *)));
-	if (fields_arr == nullptr)
-		nomem("init_fields", "fields_arr");
-	nodes = static_cast<Node **>(malloc(sizeof(Node *)));
-	if (nodes == nullptr)
-		nomem("init_fields", "nodes");
+	fields_arr = static_cast<Node **>(xmalloc(sizeof(Node *), "init_fields", "fields_arr"));
+	nodes = static_cast<Node **>(xmalloc(sizeof(Node *), "init_fields", "nodes"));
 	slots_alloc = 1;
 	nf_high_water = 0;
 	fields_arr[0] = nodes[0] = new_perm_record();
@@ -145,7 +137,7 @@ void init_fields(void)
 	}
 }
 
-void set_record(char *buf, int cnt, int freshrec)
+void set_record(char *buf, size_t cnt, int freshrec)
 {
 	NF = -1;
 	for (long i = 1; i <= parse_high_water; i++) {
@@ -162,7 +154,7 @@ void set_record(char *buf, int cnt, int freshrec)
 	}
 	if (freshrec) {
 		unref(fields_arr[0]);
-		set_view(nodes[0], buf, static_cast<size_t>(cnt));
+		set_view(nodes[0], buf, cnt);
 		fields_arr[0] = nodes[0];
 	}
 	fields_arr[0]->flags |= FL_MAYBE_NUM;
@@ -196,7 +188,7 @@ static void own_record_value(void)
 void reset_record(void)
 {
 	own_record_value();
-	set_record(fields_arr[0]->stptr, static_cast<int>(fields_arr[0]->str_len), 0);
+	set_record(fields_arr[0]->stptr, fields_arr[0]->str_len, 0);
 }
 
 /* Give $0 storage of its own, for when the input buffer it lies in is
@@ -231,7 +223,7 @@ static void split_record(long up_to)
 	char *end = rec->stptr + rec->str_len;
 	if (parse_high_water == 0)
 		parse_extent = rec->stptr;
-	parse_high_water = parse_field(up_to, &parse_extent, static_cast<int>(end - parse_extent),
+	parse_high_water = parse_field(up_to, &parse_extent, static_cast<size_t>(end - parse_extent),
 		save_FS, FS_regexp, set_field, nullptr);
 	if (parse_extent == end)
 		NF = parse_high_water;
@@ -250,9 +242,7 @@ static void rebuild_record(void)
 	if (NF > 1)
 		total += static_cast<size_t>(NF - 1) * OFSlen;
 
-	char *ops = static_cast<char *>(malloc(total + 2));
-	if (ops == nullptr)
-		nomem("rebuild_record", "ops");
+	char *ops = static_cast<char *>(xmalloc(total + 2, "rebuild_record", "ops"));
 	char *dest = ops;
 	for (long i = 1; i <= NF; i++) {
 		Node *v = force_string(fields_arr[i]);
@@ -314,7 +304,7 @@ void set_NF(void)
 	double d = force_number(NF_node->value);
 	/* NF -1 means "not yet counted" to the store, so no negative count
 	 * may reach it. */
-	long n = !(d >= 0) ? 0 : d >= static_cast<double>(NF_MAX) ? NF_MAX : static_cast<long>(d);
+	long n = clamp_long(d, 0, NF_MAX);
 	if (fields_arr == nullptr) {
 		NF = n;
 		return;
@@ -331,13 +321,29 @@ void set_NF(void)
  * byte after the text is writable: the blank and folded-character
  * splitters put a sentinel there for the length of the call. */
 
-static inline long first_field(long *up_to)
+/* The length of the text from `from` up to `to`. */
+static inline size_t span(const char *from, const char *to)
 {
+	return static_cast<size_t>(to - from);
+}
+
+/* Where every splitter starts: the number of the last field stored so far
+ * (0 for SPLIT_ALL, which then splits up to WHOLE_RECORD) and the text as
+ * scan .. end. */
+struct SplitStart {
+	long nf;
+	char *scan;
+	char *end;
+};
+
+static inline SplitStart split_start(long *up_to, char **buf, size_t len)
+{
+	long nf = parse_high_water;
 	if (*up_to == SPLIT_ALL) {
 		*up_to = WHOLE_RECORD;
-		return 0;
+		nf = 0;
 	}
-	return parse_high_water;
+	return {nf, *buf, *buf + len};
 }
 
 /* A separator of the blank splitter: blank and tab, and in POSIX mode
@@ -352,13 +358,11 @@ static inline bool is_blank_sep(char c)
 
 /* Fields are runs of characters other than the blank separators. */
 template <bool posix>
-static long blank_fields(long up_to, char **buf, int len, Node *fs, FieldSetter set, Node *arr)
+static long blank_fields(long up_to, char **buf, size_t len, Node *fs, FieldSetter set, Node *arr)
 {
-	long nf = first_field(&up_to);
+	auto [nf, scan, end] = split_start(&up_to, buf, len);
 	if (len == 0)
 		return nf;
-	char *scan = *buf;
-	char *end = scan + len;
 	if (fs->str_len == 0) {  /* traditional empty FS: the record is one field */
 		set(++nf, scan, len, arr);
 		*buf = end;
@@ -374,7 +378,7 @@ static long blank_fields(long up_to, char **buf, int len, Node *fs, FieldSetter 
 		char *field = scan;
 		while (!is_blank_sep<posix>(*scan))
 			scan++;
-		set(++nf, field, scan - field, arr);
+		set(++nf, field, span(field, scan), arr);
 		if (scan == end)
 			break;
 		scan++;
@@ -384,7 +388,7 @@ static long blank_fields(long up_to, char **buf, int len, Node *fs, FieldSetter 
 	return nf;
 }
 
-static long def_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, FieldSetter set,
+static long def_parse_field(long up_to, char **buf, size_t len, Node *fs, Regexp *, FieldSetter set,
 	Node *arr)
 {
 	if (do_posix)
@@ -393,14 +397,12 @@ static long def_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *,
 }
 
 /* Every occurrence of one separator character ends a field. */
-static long sc_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, FieldSetter set,
+static long sc_parse_field(long up_to, char **buf, size_t len, Node *fs, Regexp *, FieldSetter set,
 	Node *arr)
 {
-	long nf = first_field(&up_to);
+	auto [nf, scan, end] = split_start(&up_to, buf, len);
 	if (len == 0)
 		return nf;
-	char *scan = *buf;
-	char *end = scan + len;
 	char sep = fs->str_len != 0 ? fs->stptr[0] : '\n';  /* empty only in paragraph mode */
 
 	if (IGNORECASE) {
@@ -411,7 +413,7 @@ static long sc_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, 
 			char *field = scan;
 			while (casetable[static_cast<unsigned char>(*scan)] != folded)
 				scan++;
-			set(++nf, field, scan - field, arr);
+			set(++nf, field, span(field, scan), arr);
 			if (scan == end)
 				break;
 			if (++scan == end) {
@@ -427,11 +429,11 @@ static long sc_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, 
 		char *field = scan;
 		char *stop = static_cast<char *>(memchr(scan, sep, static_cast<size_t>(end - scan)));
 		if (stop == nullptr) {
-			set(++nf, field, end - field, arr);
+			set(++nf, field, span(field, end), arr);
 			scan = end;
 			break;
 		}
-		set(++nf, field, stop - field, arr);
+		set(++nf, field, span(field, stop), arr);
 		scan = stop + 1;
 		if (scan == end) {
 			set(++nf, scan, 0, arr);
@@ -445,14 +447,12 @@ static long sc_parse_field(long up_to, char **buf, int len, Node *fs, Regexp *, 
 /* Fields are separated by matches of a regular expression.  The record
  * splitter in paragraph mode with FS a blank also ignores blanks, tabs and
  * newlines at both ends of the record. */
-static long re_parse_field(long up_to, char **buf, int len, Node *, Regexp *rp, FieldSetter set,
+static long re_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *rp, FieldSetter set,
 	Node *arr)
 {
-	long nf = first_field(&up_to);
+	auto [nf, scan, end] = split_start(&up_to, buf, len);
 	if (len == 0)
 		return nf;
-	char *scan = *buf;
-	char *end = scan + len;
 	bool paragraph = rp == FS_regexp && RS_is_null && default_FS;
 
 	if (paragraph) {
@@ -467,20 +467,20 @@ static long re_parse_field(long up_to, char **buf, int len, Node *, Regexp *rp, 
 		long mend = rp->regs.end[0];
 		if (mend == mstart) {  /* an empty match separates nothing */
 			if (++scan == end) {
-				set(++nf, field, scan - field, arr);
+				set(++nf, field, span(field, scan), arr);
 				up_to = nf;
 				break;
 			}
 			continue;
 		}
-		set(++nf, field, scan + mstart - field, arr);
+		set(++nf, field, span(field, scan + mstart), arr);
 		scan += mend;
 		field = scan;
 		if (scan == end && !paragraph)
 			set(++nf, field, 0, arr);
 	}
 	if (nf < up_to && field < end) {
-		set(++nf, field, end - field, arr);
+		set(++nf, field, span(field, end), arr);
 		scan = end;
 	}
 	*buf = scan;
@@ -488,12 +488,10 @@ static long re_parse_field(long up_to, char **buf, int len, Node *, Regexp *rp, 
 }
 
 /* Every character is a field. */
-static long null_parse_field(long up_to, char **buf, int len, Node *, Regexp *, FieldSetter set,
+static long null_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *, FieldSetter set,
 	Node *arr)
 {
-	long nf = first_field(&up_to);
-	char *scan = *buf;
-	char *end = scan + len;
+	auto [nf, scan, end] = split_start(&up_to, buf, len);
 	while (nf < up_to && scan < end) {
 		set(++nf, scan, 1, arr);
 		scan++;
@@ -508,18 +506,16 @@ static int *FIELDWIDTHS = nullptr;
 static int fw_alloc = 1;
 
 /* Fields of fixed widths; text after the last width is ignored. */
-static long fw_parse_field(long up_to, char **buf, int len, Node *, Regexp *, FieldSetter set,
+static long fw_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *, FieldSetter set,
 	Node *arr)
 {
-	long nf = first_field(&up_to);
+	auto [nf, scan, end] = split_start(&up_to, buf, len);
 	if (len == 0)
 		return nf;
-	char *scan = *buf;
-	char *end = scan + len;
 	while (nf < up_to && FIELDWIDTHS[nf + 1] != -1) {
-		long width = FIELDWIDTHS[nf + 1];
-		if (width > end - scan)
-			width = end - scan;
+		size_t width = static_cast<size_t>(FIELDWIDTHS[nf + 1]);
+		if (width > span(scan, end))
+			width = span(scan, end);
 		set(++nf, scan, width, arr);
 		scan += width;
 	}
@@ -641,9 +637,8 @@ static void fw_reserve(int i)
 		return;
 	while (i + 1 >= fw_alloc)
 		fw_alloc *= 2;
-	int *w = static_cast<int *>(realloc(FIELDWIDTHS, static_cast<size_t>(fw_alloc) * sizeof(int)));
-	if (w == nullptr)
-		nomem("set_FIELDWIDTHS", "FIELDWIDTHS");
+	int *w = static_cast<int *>(
+		xrealloc(FIELDWIDTHS, static_cast<size_t>(fw_alloc) * sizeof(int), "fw_reserve", "FIELDWIDTHS"));
 	FIELDWIDTHS = w;
 }
 
@@ -674,7 +669,7 @@ void set_FIELDWIDTHS(void)
 		 * the end marker -1, it ends the list. */
 		if (after == scan || std::isnan(width) || width <= -1)
 			break;
-		FIELDWIDTHS[i] = width >= INT_MAX ? INT_MAX : static_cast<int>(width);
+		FIELDWIDTHS[i] = static_cast<int>(clamp_long(width, 0, INT_MAX));
 		scan = after;
 	}
 	FIELDWIDTHS[i] = -1;
@@ -691,9 +686,9 @@ static Node *split_elements[ASSOC_SPLIT_MAX + 1];
 /* The storing callback of split(): a copy of the piece, numeric if it
  * looks numeric, under the field number.  A new element's subscript is
  * made as the text of the number directly. */
-static void set_element(long num, char *start, long len, Node *arr)
+static void set_element(long num, char *start, size_t len, Node *arr)
 {
-	Node *v = make_str_node(start, static_cast<size_t>(len), 0);
+	Node *v = make_str_node(start, len, 0);
 	v->flags |= FL_MAYBE_NUM;
 	Node **lhs;
 	if (num <= split_kept) {
@@ -740,7 +735,12 @@ static bool sep_may_run_code(const Node *sep)
  * flagged RX_FS when it stands for FS. */
 Node *do_split(Node *tree)
 {
-	Node *src = force_string(tree_eval(tree->left));
+	Node *src = tree_eval(tree->left);
+	if (transfer_pending()) {
+		free_temp(src);
+		return Nnull_string;
+	}
+	force_string(src);
 	Node *sep = tree->right->right->left;
 	/* Hold on to the text: clearing the array may release it (split(a[1], a)),
 	 * and so may the separator expression ($0 assigned in a function).
@@ -777,6 +777,12 @@ Node *do_split(Node *tree)
 		rp = FS_regexp;
 	} else {
 		sep_value = tree_eval(sep->rx_expr);
+		if (transfer_pending()) {
+			free_temp(sep_value);
+			if (held)
+				unref(text);
+			return Nnull_string;
+		}
 		fs = force_string(sep_value);
 		if (fs->str_len == 0) {
 			splitter = null_parse_field;
@@ -790,14 +796,14 @@ Node *do_split(Node *tree)
 
 	char *start = text->stptr;
 	split_kept = kept;
-	long count = splitter(SPLIT_ALL, &start, static_cast<int>(text->str_len), fs, rp, set_element,
+	long count = splitter(SPLIT_ALL, &start, text->str_len, fs, rp, set_element,
 		arr);
 	split_kept = 0;
 	if (kept > count)
 		assoc_split_trim(arr, count);
 
-	if (sep_value != nullptr && (sep_value->flags & FL_TEMP))
-		unref(sep_value);
+	if (sep_value != nullptr)
+		free_temp(sep_value);
 	if (held)
 		unref(text);
 	return mk_number(static_cast<double>(count), FL_HEAP | FL_TEMP | FL_NUMCUR | FL_NUMBER);

@@ -28,12 +28,10 @@ IoBuffer *iop_alloc(int fd, const char *name)
 {
 	if (fd == -1)
 		return nullptr;
-	IoBuffer *iop = static_cast<IoBuffer *>(malloc(sizeof *iop));
-	if (iop == nullptr)
-		nomem("iop_alloc", "iop");
+	IoBuffer *iop = static_cast<IoBuffer *>(xmalloc(sizeof *iop, "iop_alloc", "iop"));
 	struct stat sbuf;
 	iop->flags = 0;
-	iop->read_size = static_cast<unsigned>(optimal_bufsize(fd, &sbuf));
+	iop->read_size = optimal_bufsize(fd, &sbuf);
 	if (do_lint && S_ISREG(sbuf.st_mode) && sbuf.st_size == 0)
 		warning("data file `%s' is empty", name);
 	iop->carry_size = -2;
@@ -89,20 +87,19 @@ static char *make_room(IoBuffer *iop, char **start, char *scan, int sep)
 	size_t pending = iop->buf != nullptr ? static_cast<size_t>(scan - *start) : 0;
 	if (pending > 0 && *start != iop->buf)
 		memmove(iop->buf, *start, pending);
-	if (static_cast<long>(pending) > iop->carry_size) {
-		long carry = iop->carry_size < 0 ? 256 : iop->carry_size;
-		while (carry < static_cast<long>(pending)) {
-			if (carry > INT_MAX / 2) {
+	if (static_cast<ssize_t>(pending) > iop->carry_size) {
+		ssize_t carry = iop->carry_size < 0 ? 256 : iop->carry_size;
+		while (carry < static_cast<ssize_t>(pending)) {
+			if (carry > SSIZE_MAX / 4) {
 				errno = ENOMEM;
-				nomem("get_a_record", "iop->buf");
+				nomem("make_room", "iop->buf");
 			}
 			carry *= 2;
 		}
-		char *storage = static_cast<char *>(realloc(iop->buf, iop->read_size + static_cast<size_t>(carry) + 2));
-		if (storage == nullptr)
-			nomem("get_a_record", "iop->buf");
+		size_t bytes = iop->read_size + static_cast<size_t>(carry) + 2;
+		char *storage = static_cast<char *>(xrealloc(iop->buf, bytes, "make_room", "iop->buf"));
 		iop->buf = storage;
-		iop->carry_size = static_cast<int>(carry);
+		iop->carry_size = carry;
 		*storage_end(iop) = static_cast<char>(sep);
 	}
 	*start = iop->pos = iop->buf;
@@ -118,7 +115,7 @@ static ssize_t read_more(IoBuffer *iop, int sep, int *errcode)
 	do
 		n = read(iop->fd, iop->data_end, static_cast<size_t>(storage_end(iop) - iop->data_end));
 	while (n < 0 && errno == EINTR);
-	iop->last_read = static_cast<int>(n);
+	iop->last_read = n;
 	if (n < 0) {
 		if (do_traditional || errcode == nullptr)
 			fatal("error reading input file `%s': %s", iop->name, strerror(errno));
@@ -237,7 +234,7 @@ static Search find_separator(SepMode mode, Regexp *rsre, const IoBuffer *iop, ch
  * In traditional mode a paragraph ends like in the others (only RT is left
  * alone), so that the next record starts after the newlines.
  */
-int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode)
+ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode)
 {
 	if (iop->last_read == -1)
 		return end_of_data(out);
@@ -333,7 +330,7 @@ int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errc
 	}
 	*scan = '\0';
 	*out = start;
-	return static_cast<int>(scan - start);
+	return scan - start;
 }
 
 /* The current $0 may point into iop's storage: give it storage of its own
@@ -505,12 +502,12 @@ int inrec(IoBuffer *iop)
 {
 	char *begin;
 	int rs_byte = RS != nullptr ? static_cast<unsigned char>(RS->stptr[0]) : '\n';
-	int cnt = get_a_record(&begin, iop, rs_byte, RS_regexp, nullptr);
+	ssize_t cnt = get_a_record(&begin, iop, rs_byte, RS_regexp, nullptr);
 	if (cnt == -1)
 		return 1;
 	NR++;
 	FNR++;
-	set_record(begin, cnt, 1);
+	set_record(begin, static_cast<size_t>(cnt), 1);
 	return 0;
 }
 
@@ -543,14 +540,7 @@ void do_nextfile(void)
  * zero. */
 static long counter_value(Node *var)
 {
-	double d = force_number(var->value);
-	if (d != d)
-		return 0;
-	if (d >= static_cast<double>(LONG_MAX))
-		return LONG_MAX;
-	if (d <= static_cast<double>(LONG_MIN))
-		return LONG_MIN;
-	return static_cast<long>(d);
+	return clamp_long(force_number(var->value), LONG_MIN, LONG_MAX);
 }
 
 void set_NR(void)

@@ -99,15 +99,25 @@ void nostalgia(void)
 	abort();
 }
 
+#define TERN_STRINGIFY_(x) #x
+#define TERN_STRINGIFY(x) TERN_STRINGIFY_(x)
+
+/* Only async-signal-safe calls here: the signal may have stopped the
+ * process inside stdio or malloc.  Pending standard output is lost. */
 void catchsig(int sig)
 {
-	if (sig == SIGFPE)
-		fatal("floating point exception");
+	if (sig == SIGFPE) {
+		signal_message("fatal: ", "floating point exception");
+		_exit(2);
+	}
 	if (sig == SIGSEGV || sig == SIGBUS) {
-		msg("fatal error: internal error");
+		signal_message("", "fatal error: internal error");
 		abort();
 	}
-	cant_happen();
+	/* cant_happen's message, without its stdio */
+	signal_message("fatal: ", "internal error line " TERN_STRINGIFY(__LINE__) ", file: ",
+		src_basename(__FILE__));
+	_exit(2);
 }
 
 /* ---- program sources ---- */
@@ -126,9 +136,9 @@ static void add_source(int kind, char *text)
 void alloc_srcfiles(int count)
 {
 	free(srcfiles);
-	srcfiles = static_cast<SourceEntry *>(calloc(static_cast<size_t>(count), sizeof *srcfiles));
-	if (srcfiles == nullptr)
-		nomem("main", "srcfiles");
+	size_t bytes = static_cast<size_t>(count) * sizeof *srcfiles;
+	srcfiles = static_cast<SourceEntry *>(xmalloc(bytes, "alloc_srcfiles", "srcfiles"));
+	memset(srcfiles, 0, bytes);
 	srcfiles_room = count;
 	numfiles = -1;
 }
@@ -197,9 +207,7 @@ static void init_args(int first, int argc, const char *name, char **argv)
 	Node *arr = getnode();
 	arr->kind = NT_ARRAY;
 	arr->flags = FL_HEAP;
-	arr->nbuckets = 0;
-	arr->buckets = nullptr;
-	arr->nelems = 0;
+	set_empty_array(arr);
 	arr->var_name = nullptr;
 	ARGV_node = install(const_cast<char *>("ARGV"), arr);
 
@@ -281,9 +289,7 @@ char *arg_assign(char *text)
 	 * its "=" back below and may belong to an ARGV element, so it gets a
 	 * copy of its own (freed by variable when the name is already known). */
 	size_t name_len = static_cast<size_t>(eq - text);
-	char *name = static_cast<char *>(malloc(name_len + 1));
-	if (name == nullptr)
-		nomem("arg_assign", "name");
+	char *name = static_cast<char *>(xmalloc(name_len + 1, "arg_assign", "name"));
 	memcpy(name, text, name_len + 1);
 
 	Node *var = variable(name, 1, NT_VAR);
@@ -553,10 +559,11 @@ static void raise_stack_limit(void)
 void make_null_string(void)
 {
 	/* Permanent: shared by every unassigned variable, never freed. */
-	Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
+	Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_NUMCUR | FL_NUMBER);
 	Nnull_string->flags &= ~FL_SCALAR;
 	Nnull_string->stptr = const_cast<char *>("");
 	Nnull_string->str_len = 0;
+	Nnull_string->flags |= FL_STRCUR;
 }
 
 /* Run the rules and the input; returns the exit status. */

@@ -12,9 +12,7 @@ Node *nextfree = nullptr;
 Node *more_nodes(void)
 {
 	constexpr int BLOCK = 100;
-	Node *block = static_cast<Node *>(malloc(BLOCK * sizeof(Node)));
-	if (block == nullptr)
-		nomem("newnode", "nextfree");
+	Node *block = static_cast<Node *>(xmalloc(BLOCK * sizeof(Node), "more_nodes", "nextfree"));
 	for (int i = 0; i < BLOCK; i++) {
 		block[i].flags = 0;
 		block[i].free_next = (i + 1 < BLOCK) ? &block[i + 1] : nullptr;
@@ -27,6 +25,7 @@ Node *mk_number(double x, unsigned flags)
 {
 	Node *r = getnode();
 	set_number(r, x, flags);
+	assert(node_ok(r));
 	return r;
 }
 
@@ -40,9 +39,7 @@ Node *make_str_node(const char *s, size_t len, int options)
 	if (options & ADOPT_BUFFER) {
 		r->stptr = const_cast<char *>(s);
 	} else {
-		r->stptr = static_cast<char *>(malloc(len + 1));
-		if (r->stptr == nullptr)
-			nomem("make_str_node", "r->stptr");
+		r->stptr = static_cast<char *>(xmalloc(len + 1, "make_str_node", "r->stptr"));
 		memcpy(r->stptr, s, len);
 	}
 	r->stptr[len] = '\0';
@@ -67,9 +64,7 @@ Node *make_str_node(const char *s, size_t len, int options)
 			*ptm++ = c;
 		}
 		len = static_cast<size_t>(ptm - r->stptr);
-		char *shrunk = static_cast<char *>(realloc(r->stptr, len + 1));
-		if (shrunk == nullptr)
-			nomem("make_str_node", "r->stptr");
+		char *shrunk = static_cast<char *>(xrealloc(r->stptr, len + 1, "make_str_node", "r->stptr"));
 		r->stptr = shrunk;
 		r->stptr[len] = '\0';
 		r->flags |= FL_PERM;
@@ -77,6 +72,7 @@ Node *make_str_node(const char *s, size_t len, int options)
 	r->str_len = len;
 	r->str_refs = 1;
 	r->str_fmt = -1;
+	assert(node_ok(r));
 	return r;
 }
 
@@ -89,6 +85,7 @@ Node *tmp_string(const char *s, size_t len)
 
 Node *dupnode(Node *n)
 {
+	assert(node_ok(n));
 	if (n->flags & FL_TEMP) {
 		n->flags &= ~FL_TEMP;
 		n->flags |= FL_HEAP;
@@ -104,9 +101,7 @@ Node *dupnode(Node *n)
 	r->flags &= ~(FL_PERM | FL_TEMP);
 	r->flags |= FL_HEAP;
 	if (n->kind == NT_VALUE && (n->flags & FL_STRCUR)) {
-		r->stptr = static_cast<char *>(malloc(n->str_len + 1));
-		if (r->stptr == nullptr)
-			nomem("dupnode", "r->stptr");
+		r->stptr = static_cast<char *>(xmalloc(n->str_len + 1, "dupnode", "r->stptr"));
 		memcpy(r->stptr, n->stptr, n->str_len);
 		r->stptr[n->str_len] = '\0';
 		r->str_refs = 1;
@@ -118,6 +113,7 @@ void unref(Node *n)
 {
 	if (n == nullptr || (n->flags & FL_PERM) || !(n->flags & (FL_HEAP | FL_TEMP)))
 		return;
+	assert(node_ok(n));
 	n->flags &= ~FL_TEMP;
 	if (n->flags & FL_STRCUR) {
 		if (n->str_refs > 1) {
@@ -380,9 +376,7 @@ static char *format_with_convfmt(double x, size_t *lenp)
 			local[0] = '\0';
 		}
 		*lenp = static_cast<size_t>(n);
-		text = static_cast<char *>(malloc(*lenp + 1));
-		if (text == nullptr)
-			nomem("force_string", "s->stptr");
+		text = static_cast<char *>(xmalloc(*lenp + 1, "format_with_convfmt", "s->stptr"));
 		if (*lenp < sizeof local)
 			memcpy(text, local, *lenp + 1);
 		else
@@ -402,16 +396,14 @@ static char *format_with_convfmt(double x, size_t *lenp)
 	nesting--;
 	unref(arg);
 	*lenp = r->str_len;
-	text = static_cast<char *>(malloc(*lenp + 1));
-	if (text == nullptr)
-		nomem("force_string", "s->stptr");
+	text = static_cast<char *>(xmalloc(*lenp + 1, "format_with_convfmt", "s->stptr"));
 	memcpy(text, r->stptr, *lenp + 1);
 	unref(r);
 	return text;
 }
 
 /*
- * Give s the string form of its number, in place.  Integers in the 32-bit
+ * Give s the string form of its number, in place.  Integers in the 64-bit
  * range print as digits and never go stale (str_fmt -1); other numbers use
  * CONVFMT and remember its fmt_list index, so a later change of CONVFMT
  * makes them convert again.  The new text gets a buffer of exactly its
@@ -439,9 +431,7 @@ Node *r_force_string(Node *s)
 		} else {
 			len = static_cast<size_t>(snprintf(digits, sizeof digits, "%ld", val));
 		}
-		text = static_cast<char *>(malloc(len + 1));
-		if (text == nullptr)
-			nomem("force_string", "s->stptr");
+		text = static_cast<char *>(xmalloc(len + 1, "r_force_string", "s->stptr"));
 		memcpy(text, src, len + 1);
 	} else {
 		text = format_with_convfmt(d, &len);
@@ -456,5 +446,129 @@ Node *r_force_string(Node *s)
 	s->str_len = len;
 	s->str_fmt = fmt;
 	s->flags |= FL_STRCUR;
+	assert(node_ok(s));
 	return s;
+}
+
+/* ---- invariants ---- */
+
+bool node_ok(const Node *n)
+{
+	if (n == nullptr || static_cast<unsigned>(n->kind) > NT_CONVFMT)
+		return false;
+	if (n->flags >= 2 * FL_SCALAR || (n->flags & (FL_PERM | FL_TEMP)) == (FL_PERM | FL_TEMP))
+		return false;
+	switch (n->kind) {
+	case NT_VALUE:
+		if (!(n->flags & (FL_STRCUR | FL_NUMCUR)) || n->str_fmt < -1)
+			return false;
+		if (!(n->flags & FL_STRCUR))
+			return true;
+		if (n->stptr == nullptr)
+			return false;
+		/* field views (FL_PERM) borrow the record's text, unterminated */
+		if ((n->flags & (FL_HEAP | FL_PERM)) == FL_HEAP)
+			return n->str_refs >= 1 && n->stptr[n->str_len] == '\0';
+		return true;
+	case NT_VAR:
+		return n->value != nullptr;
+	default:
+		return !kind_has(n->kind, KT_SPECIAL) || n->value != nullptr;
+	}
+}
+
+/* ---- tree dump ---- */
+
+static void dump_indent(int depth, FILE *out)
+{
+	for (int i = 0; i < depth; i++)
+		fputs("  ", out);
+}
+
+static void dump_line(int depth, FILE *out, const char *a, const char *b = "", const char *c = "")
+{
+	dump_indent(depth, out);
+	fprintf(out, "%s%s%s\n", a, b, c);
+}
+
+void dump_tree(const Node *n, int depth, FILE *out)
+{
+	if (n == nullptr) {
+		dump_line(depth, out, "-");
+		return;
+	}
+	if (static_cast<unsigned>(n->kind) > NT_CONVFMT) {
+		dump_indent(depth, out);
+		fprintf(out, "kind %d?\n", n->kind);
+		return;
+	}
+	const char *name = kind_info[n->kind].name;
+	switch (n->kind) {
+	case NT_VALUE:
+		dump_indent(depth, out);
+		if (n->flags & FL_STRCUR) {
+			putc('"', out);
+			fwrite(n->stptr, 1, n->str_len, out);
+			fputs("\"\n", out);
+		} else {
+			fprintf(out, "%g\n", n->numval);
+		}
+		return;
+	case NT_VAR: case NT_ARRAY:
+		dump_line(depth, out, name, " ", n->var_name != nullptr ? n->var_name : "?");
+		return;
+	case NT_PARAM:
+		dump_indent(depth, out);
+		fprintf(out, "%s %s #%d\n", name, n->param_name, n->param_index);
+		return;
+	case NT_FUNC:  /* the parameter list (head cell first), then the body */
+		dump_line(depth, out, name);
+		for (const Node *p = n->left; p != nullptr; p = p->right)
+			dump_tree(p, depth + 1, out);
+		dump_tree(n->right, depth + 1, out);
+		return;
+	case NT_REGEX:
+		if (n->rx_flags & RX_CONST) {
+			dump_line(depth, out, "REGEX /", n->rx_expr->stptr, "/");
+		} else {
+			dump_line(depth, out, (n->rx_flags & RX_FS) ? "REGEX dynamic FS-default" : "REGEX dynamic");
+			dump_tree(n->rx_expr, depth + 1, out);
+		}
+		return;
+	case NT_BUILTIN:
+		dump_line(depth, out, name, " ", builtin_name(n->builtin));
+		if (n->left != nullptr)
+			dump_tree(n->left, depth + 1, out);
+		return;
+	case NT_FUNC_CALL:
+		dump_line(depth, out, name, " ", n->right->stptr);
+		if (n->left != nullptr)
+			dump_tree(n->left, depth + 1, out);
+		return;
+	case NT_ILLEGAL:
+		dump_line(depth, out, "LOOP_HEADER");
+		dump_tree(n->loop_header->init_stmt, depth + 1, out);
+		dump_tree(n->loop_header->test_expr, depth + 1, out);
+		dump_tree(n->loop_header->step_stmt, depth + 1, out);
+		return;
+	case NT_RANGE:
+		dump_line(depth, out, name);
+		dump_tree(n->left, depth + 1, out);
+		return;
+	case NT_RULE_LIST: case NT_STATEMENT_LIST: case NT_EXPRESSION_LIST:
+		/* a chain: the cells at one level, each with its element below */
+		for (const Node *c = n; c != nullptr; c = c->right) {
+			dump_line(depth, out, name);
+			dump_tree(c->left, depth + 1, out);
+		}
+		return;
+	default:
+		dump_line(depth, out, name);
+		if (kind_has(n->kind, KT_SPECIAL) || (n->left == nullptr && n->right == nullptr))
+			return;
+		dump_tree(n->left, depth + 1, out);
+		if (n->right != nullptr)
+			dump_tree(n->right, depth + 1, out);
+		return;
+	}
 }

@@ -204,11 +204,6 @@ Node *pattern_value(Node *t)
 	return force_string(tree_eval(t->rx_expr));
 }
 
-void free_temp(Node *n)
-{
-	if (n->flags & FL_TEMP)
-		unref(n);
-}
 
 }  // namespace
 
@@ -221,19 +216,14 @@ void free_temp(Node *n)
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 {
 	(void) dfa;
-	char *dest = static_cast<char *>(malloc(len + 2));
-	if (dest == nullptr)
-		nomem("make_regexp", "dest");
+	char *dest = static_cast<char *>(xmalloc(len + 2, "make_regexp", "dest"));
 	size_t plen = prepare_pattern(s, len, dest);
 
-	Regexp *rp = static_cast<Regexp *>(calloc(1, sizeof(Regexp)));
-	if (rp == nullptr)
-		nomem("make_regexp", "rp");
+	Regexp *rp = static_cast<Regexp *>(xmalloc(sizeof(Regexp), "make_regexp", "rp"));
+	memset(rp, 0, sizeof(Regexp));
 	rp->pat.allocated = 0;  /* the library allocates the compiled program */
-	rp->pat.fastmap = static_cast<char *>(malloc(256));
-	if (rp->pat.fastmap == nullptr)
-		nomem("make_regexp", "rp->pat.fastmap");
-	rp->pat.translate = ignorecase ? casetable : nullptr;
+	rp->pat.fastmap = static_cast<char *>(xmalloc(256, "make_regexp", "rp->pat.fastmap"));
+	rp->pat.translate = ignorecase ? casetable.data() : nullptr;
 
 	size_t heap_before = heap_in_use();
 	const char *e;
@@ -261,18 +251,17 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
  * memory) is fatal rather than -2, which a caller would take for "no
  * match" or read registers after.
  */
-int research(Regexp *rp, const char *str, int start, size_t len, int need_start)
+int research(Regexp *rp, const char *str, size_t start, size_t len, int need_start)
 {
 	(void) need_start;
-	if (start < 0 || len > static_cast<size_t>(INT_MAX - start))
-		fatal("research: text of %zu bytes is too long to search",
-			static_cast<size_t>(start) + len);
-	int end = start + static_cast<int>(len);
-	int range = static_cast<int>(len);
+	/* The library counts in int. */
+	if (start > INT_MAX || len > INT_MAX - start)
+		fatal("research: text of %zu bytes is too long to search", start + len);
+	int end = static_cast<int>(start + len);
 	int r;
 	{
 		MemoryBudget budget(rp->bounded);
-		r = re_search(&rp->pat, str, end, start, range, &rp->regs);
+		r = re_search(&rp->pat, str, end, static_cast<int>(start), static_cast<int>(len), &rp->regs);
 	}
 	if (r == -2) {
 		errno = ENOMEM;

@@ -65,9 +65,9 @@ $ '{ print substr(s) }'
 ! tern: cmd. line:1: fatal: substr() cannot have 1 argument 
 ? 2
 
-=== too many arguments are counted as four
+=== every argument is counted
 $ '{ print substr(1,2,3,4,5,6) }'
-! tern: cmd. line:1: fatal: substr() cannot have 4 arguments
+! tern: cmd. line:1: fatal: substr() cannot have 6 arguments
 ? 2
 
 === function defined twice

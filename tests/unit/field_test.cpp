@@ -59,7 +59,7 @@ struct Fields : ::testing::Test {
 	{
 		std::vector<char> &b = buffers().emplace_back(text.begin(), text.end());
 		b.push_back('\0');
-		set_record(b.data(), static_cast<int>(text.size()), 1);
+		set_record(b.data(), text.size(), 1);
 	}
 
 	static void set_var(Node *var, const std::string &text)

@@ -87,7 +87,7 @@ struct InputBuffers : ::testing::Test {
 			iop->read_size = read_size;
 		std::vector<Record> out;
 		char *rec;
-		int len;
+		ssize_t len;
 		while ((len = get_a_record(&rec, iop, rs, rsre, nullptr)) >= 0) {
 			EXPECT_EQ(rec[len], '\0');
 			Node *rt = RT_node->value;
@@ -244,7 +244,8 @@ TEST_F(InputBuffers, StorageGrowsOnlyWithTheLongestRecord)
 	IoBuffer *iop = iop_alloc(open(path.c_str(), O_RDONLY), "data");
 	iop->read_size = 100;
 	char *rec;
-	int n = 0, len;
+	int n = 0;
+	ssize_t len;
 	while ((len = get_a_record(&rec, iop, '\n', nullptr, nullptr)) >= 0) {
 		EXPECT_EQ(len, 300);
 		EXPECT_EQ(rec[0], 'a' + n % 26);
@@ -296,8 +297,8 @@ TEST_F(InputBuffers, ClosingKeepsTheRecordItHolds)
 	};
 	char *rec = nullptr;
 	IoBuffer *iop = iop_alloc(open(file_with("a b c\n").c_str(), O_RDONLY), "f");
-	int len = get_a_record(&rec, iop, '\n', nullptr, nullptr);
-	set_record(rec, len, 1);
+	ssize_t len = get_a_record(&rec, iop, '\n', nullptr, nullptr);
+	set_record(rec, static_cast<size_t>(len), 1);
 	EXPECT_EQ(field(2), "b");
 	EXPECT_EQ(iop_close(iop), 0);
 	EXPECT_EQ(field(0), "a b c");
@@ -306,7 +307,7 @@ TEST_F(InputBuffers, ClosingKeepsTheRecordItHolds)
 	// A changed field is not lost: $0 is rebuilt before the buffer goes.
 	iop = iop_alloc(open(file_with("d e f\n").c_str(), O_RDONLY), "g");
 	len = get_a_record(&rec, iop, '\n', nullptr, nullptr);
-	set_record(rec, len, 1);
+	set_record(rec, static_cast<size_t>(len), 1);
 	AssignHook hook = nullptr;
 	Node **lhs = get_field(1, &hook);
 	unref(*lhs);
@@ -325,7 +326,7 @@ TEST_F(InputBuffers, InternalBufferIsRewoundOnClose)
 	const char text[] = "12\n34\n";
 	size_t len = sizeof text - 1;
 	*iop = IoBuffer{"/dev/test", -1, static_cast<char *>(malloc(len + 2)), nullptr, nullptr,
-		static_cast<unsigned>(len), 0, 0, IOB_INTERNAL};
+		len, 0, 0, IOB_INTERNAL};
 	memcpy(iop->buf, text, len + 1);
 	iop->pos = iop->buf;
 	iop->data_end = iop->buf + len;

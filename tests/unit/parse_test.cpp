@@ -1,7 +1,8 @@
 // The program text: lexer, grammar, tree shapes, parse-time diagnostics and
-// the symbol table.  Each parse runs in a forked child, so every case starts
-// from a fresh lexer and symbol table; the child prints a fixed text dump of
-// the tree on standard output.
+// the symbol table.  A program that parses cleanly is parsed in this
+// process after lex_reset and symtab_reset; one with diagnostics, which may
+// end the process, is parsed in a forked child.  Both compare the fixed
+// text dump of the tree.
 #include "awk.h"
 
 #include <gtest/gtest.h>
@@ -13,143 +14,6 @@
 #include <vector>
 
 namespace {
-
-// ---- tree dump ----
-
-constexpr const char *kind_names[] = {
-	"ILLEGAL", "TIMES", "DIVIDE", "MOD", "PLUS", "MINUS", "RANGE_PAIR", "SUBSCRIPT",
-	"CONCAT", "POWER", "PRE_INCR", "PRE_DECR", "POST_INCR", "POST_DECR", "NEGATE",
-	"FIELD", "ASSIGN", "ASSIGN_TIMES", "ASSIGN_DIVIDE", "ASSIGN_MOD", "ASSIGN_PLUS",
-	"ASSIGN_MINUS", "ASSIGN_POWER", "AND", "OR", "EQUAL", "NOT_EQUAL", "LESS", "GREATER",
-	"LESS_EQUAL", "GREATER_EQUAL", "MATCH", "NO_MATCH", "NOT", "RULE_LIST", "RULE",
-	"STATEMENT_LIST", "IF_BRANCHES", "EXPRESSION_LIST", "PARAM", "IF", "WHILE", "FOR",
-	"FOR_IN", "BREAK", "CONTINUE", "PRINT", "PRINTF", "NEXT", "EXIT", "DO", "RETURN",
-	"DELETE", "GETLINE", "FUNCTION", "NEXTFILE", "REDIRECT_OUTPUT", "REDIRECT_APPEND",
-	"REDIRECT_PIPE", "REDIRECT_PIPEIN", "REDIRECT_INPUT", "VAR", "ARRAY", "VALUE",
-	"BUILTIN", "RANGE", "IN_ARRAY", "FUNC", "FUNC_CALL", "COND_EXPR", "REGEX",
-	"HASH_ENTRY", "ARRAY_ELEMENT", "NF", "NR", "FNR", "FS", "RS", "FIELDWIDTHS",
-	"IGNORECASE", "OFS", "ORS", "OFMT", "CONVFMT",
-};
-static_assert(sizeof kind_names / sizeof kind_names[0] == NT_CONVFMT + 1, "one name per kind");
-
-struct HandlerName {
-	BuiltinHandler handler;
-	const char *name;
-};
-const HandlerName handler_names[] = {
-	{do_atan2, "atan2"}, {do_close, "close"}, {do_cos, "cos"}, {do_exp, "exp"},
-	{do_fflush, "fflush"}, {do_gensub, "gensub"}, {do_gsub, "gsub"}, {do_index, "index"},
-	{do_int, "int"}, {do_length, "length"}, {do_log, "log"}, {do_match, "match"},
-	{do_rand, "rand"}, {do_sin, "sin"}, {do_split, "split"}, {do_sprintf, "sprintf"},
-	{do_sqrt, "sqrt"}, {do_srand, "srand"}, {do_strftime, "strftime"}, {do_sub, "sub"},
-	{do_substr, "substr"}, {do_system, "system"}, {do_systime, "systime"},
-	{do_tolower, "tolower"}, {do_toupper, "toupper"},
-};
-
-void dump(const Node *n, int depth, std::string &out);
-
-void line(int depth, const std::string &text, std::string &out)
-{
-	out.append(static_cast<size_t>(depth) * 2, ' ');
-	out += text;
-	out += '\n';
-}
-
-std::string value_text(const Node *n)
-{
-	if (n->flags & FL_STRCUR)
-		return "\"" + std::string(n->stptr, n->str_len) + "\"";
-	char buf[64];
-	snprintf(buf, sizeof buf, "%g", n->numval);
-	return buf;
-}
-
-void dump_children(const Node *n, int depth, std::string &out)
-{
-	if (n->left == nullptr && n->right == nullptr)
-		return;
-	dump(n->left, depth, out);
-	if (n->right != nullptr)
-		dump(n->right, depth, out);
-}
-
-void dump(const Node *n, int depth, std::string &out)
-{
-	if (n == nullptr) {
-		line(depth, "-", out);
-		return;
-	}
-	std::string name = kind_names[n->kind];
-	switch (n->kind) {
-	case NT_VALUE:
-		line(depth, value_text(n), out);
-		return;
-	case NT_VAR:
-	case NT_ARRAY:
-		line(depth, name + " " + n->var_name, out);
-		return;
-	case NT_NF: case NT_NR: case NT_FNR: case NT_FS: case NT_RS: case NT_FIELDWIDTHS:
-	case NT_IGNORECASE: case NT_OFS: case NT_ORS: case NT_OFMT: case NT_CONVFMT:
-		line(depth, name, out);
-		return;
-	case NT_PARAM:
-		line(depth, name + " " + n->param_name + " #" + std::to_string(n->param_index), out);
-		return;
-	case NT_FUNC:
-		// the parameter list (head cell first), then the body
-		line(depth, name, out);
-		for (const Node *p = n->left; p != nullptr; p = p->right)
-			dump(p, depth + 1, out);
-		dump(n->right, depth + 1, out);
-		return;
-	case NT_REGEX:
-		if (n->rx_flags & RX_CONST) {
-			line(depth, "REGEX /" + std::string(n->rx_expr->stptr) + "/", out);
-		} else {
-			line(depth, (n->rx_flags & RX_FS) ? "REGEX dynamic FS-default" : "REGEX dynamic", out);
-			dump(n->rx_expr, depth + 1, out);
-		}
-		return;
-	case NT_BUILTIN: {
-		const char *bname = "?";
-		for (const auto &h : handler_names)
-			if (h.handler == n->builtin)
-				bname = h.name;
-		line(depth, name + " " + bname, out);
-		if (n->left != nullptr)
-			dump(n->left, depth + 1, out);
-		return;
-	}
-	case NT_FUNC_CALL:
-		line(depth, "FUNC_CALL " + std::string(n->right->stptr), out);
-		if (n->left != nullptr)
-			dump(n->left, depth + 1, out);
-		return;
-	case NT_ILLEGAL:
-		line(depth, "LOOP_HEADER", out);
-		dump(n->loop_header->init_stmt, depth + 1, out);
-		dump(n->loop_header->test_expr, depth + 1, out);
-		dump(n->loop_header->step_stmt, depth + 1, out);
-		return;
-	case NT_RANGE:
-		line(depth, "RANGE", out);
-		dump(n->left, depth + 1, out);
-		return;
-	case NT_RULE_LIST:
-	case NT_STATEMENT_LIST:
-	case NT_EXPRESSION_LIST:
-		// a chain: the cells at one level, each with its element below
-		for (const Node *c = n; c != nullptr; c = c->right) {
-			line(depth, name, out);
-			dump(c->left, depth + 1, out);
-		}
-		return;
-	default:
-		line(depth, name, out);
-		dump_children(n, depth + 1, out);
-		return;
-	}
-}
 
 // ---- running one parse ----
 
@@ -184,10 +48,15 @@ std::string slurp(int fd)
 
 void child_setup(const std::vector<Source> &sources, const Modes &m, std::vector<std::string> &paths)
 {
-	Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_STRCUR | FL_NUMCUR | FL_NUMBER);
+	Nnull_string = mk_number(0.0, FL_PERM | FL_STRING | FL_NUMCUR | FL_NUMBER);
 	Nnull_string->flags &= ~FL_SCALAR;
 	Nnull_string->stptr = const_cast<char *>("");
 	Nnull_string->str_len = 0;
+	Nnull_string->flags |= FL_STRCUR;
+	symtab_reset();  // this process may have parsed other programs before
+	lex_reset();
+	begin_block = expression_value = end_block = nullptr;
+	errcount = 0;
 	FS_node = install(strdup("FS"), node(Nnull_string, NT_FS, nullptr));
 	NF_node = install(strdup("NF"), node(Nnull_string, NT_NF, nullptr));
 	do_lint = m.lint;
@@ -196,8 +65,7 @@ void child_setup(const std::vector<Source> &sources, const Modes &m, std::vector
 	do_lint_old = m.lint_old;
 	skip_regex_compile = !m.compile_regex;
 
-	srcfiles = static_cast<SourceEntry *>(calloc(sources.size() + 1, sizeof(SourceEntry)));
-	numfiles = -1;
+	alloc_srcfiles(static_cast<int>(sources.size()) + 1);
 	for (const Source &s : sources) {
 		SourceEntry &e = srcfiles[++numfiles];
 		e.entry_kind = s.kind;
@@ -236,27 +104,25 @@ Result run(const std::vector<Source> &sources, const Modes &m = Modes())
 		dup2(errfd, 2);
 		child_setup(sources, m, paths);
 		yyparse();
-		std::string out;
 		if (!m.dump) {
 			begin_block = expression_value = end_block = nullptr;
 		}
 		if (begin_block != nullptr) {
-			out += "BEGIN\n";
-			dump(begin_block, 1, out);
+			fputs("BEGIN\n", stdout);
+			dump_tree(begin_block, 1, stdout);
 		}
 		if (expression_value != nullptr) {
-			out += "MAIN\n";
-			dump(expression_value, 1, out);
+			fputs("MAIN\n", stdout);
+			dump_tree(expression_value, 1, stdout);
 		}
 		if (end_block != nullptr) {
-			out += "END\n";
-			dump(end_block, 1, out);
+			fputs("END\n", stdout);
+			dump_tree(end_block, 1, stdout);
 		}
 		for (const std::string &f : m.functions) {
-			out += "function " + f + "\n";
-			dump(lookup(f.c_str()), 1, out);
+			printf("function %s\n", f.c_str());
+			dump_tree(lookup(f.c_str()), 1, stdout);
 		}
-		fputs(out.c_str(), stdout);
 		exit(errcount != 0 ? 1 : 0);
 	}
 	int status = 0;
@@ -280,13 +146,73 @@ Result run(const std::string &program, const Modes &m = Modes())
 	return run({{SRC_CMDLINE, program}}, m);
 }
 
-// The dump of a program that must parse without any diagnostic.
+// Everything an in-process parse made stays reachable here, as it would
+// stay in a run: the program texts and the trees (never destroyed).
+std::vector<Node *> &kept_trees = *new std::vector<Node *>;
+std::vector<char *> &kept_texts = *new std::vector<char *>;
+
+std::string dump_text(const Node *tree)
+{
+	char *text = nullptr;
+	size_t len = 0;
+	FILE *out = open_memstream(&text, &len);
+	dump_tree(tree, 1, out);
+	fclose(out);
+	std::string s(text, len);
+	free(text);
+	return s;
+}
+
+// The dump of a program that must parse without any diagnostic.  It is
+// parsed in this process, with the lexer and the symbol table reset: a
+// diagnostic here would end the whole test binary, so programs with
+// errors go through run() and its child.
 std::string tree(const std::string &program, const Modes &m = Modes())
 {
-	Result r = run(program, m);
-	EXPECT_EQ(r.status, 0) << program << "\n" << r.err;
-	EXPECT_EQ(r.err, "") << program;
-	return r.out;
+	if (Nnull_string == nullptr)
+		make_null_string();
+	symtab_reset();
+	FS_node = install(strdup("FS"), node(Nnull_string, NT_FS, nullptr));
+	NF_node = install(strdup("NF"), node(Nnull_string, NT_NF, nullptr));
+	do_lint = m.lint;
+	do_posix = m.posix;
+	do_traditional = m.traditional || m.posix;
+	do_lint_old = m.lint_old;
+	skip_regex_compile = !m.compile_regex;
+	myname = "tern";
+	FNR = 0;
+	errcount = 0;
+	alloc_srcfiles(1);
+	kept_texts.push_back(strdup(program.c_str()));
+	srcfiles[0] = {SRC_CMDLINE, kept_texts.back()};
+	numfiles = 0;
+	begin_block = expression_value = end_block = nullptr;
+	lex_reset();
+
+	testing::internal::CaptureStderr();
+	int status = yyparse();
+	std::string err = testing::internal::GetCapturedStderr();
+	std::string out;
+	for (Node *root : {begin_block, expression_value, end_block})
+		kept_trees.push_back(root);
+	if (m.dump) {
+		if (begin_block != nullptr)
+			out += "BEGIN\n" + dump_text(begin_block);
+		if (expression_value != nullptr)
+			out += "MAIN\n" + dump_text(expression_value);
+		if (end_block != nullptr)
+			out += "END\n" + dump_text(end_block);
+		for (const std::string &f : m.functions)
+			out += "function " + f + "\n" + dump_text(lookup(f.c_str()));
+	}
+	do_lint = do_posix = do_traditional = do_lint_old = 0;
+	skip_regex_compile = false;
+	sourceline = 0;
+	source = nullptr;
+	EXPECT_EQ(status, 0) << program << "\n" << err;
+	EXPECT_EQ(errcount, 0) << program << "\n" << err;
+	EXPECT_EQ(err, "") << program;
+	return out;
 }
 
 struct TreeCase {
@@ -516,13 +442,13 @@ TEST(ParseTree, BuiltinPreparation)
 		 "        EXPRESSION_LIST\n          REGEX dynamic\n            VAR a\n"
 		 "        EXPRESSION_LIST\n          VAR b\n        EXPRESSION_LIST\n          VAR c\n"
 		 "        EXPRESSION_LIST\n          FIELD\n            0\n"},
-		{"{ sprintf(); gensub(a, b, c, d, e) }",
+		{"{ sprintf(); gensub(a, b, c, d) }",
 		 "MAIN\n  RULE\n    -\n"
 		 "    STATEMENT_LIST\n      BUILTIN sprintf\n"
 		 "    STATEMENT_LIST\n      BUILTIN gensub\n"
 		 "        EXPRESSION_LIST\n          REGEX dynamic\n            VAR a\n"
 		 "        EXPRESSION_LIST\n          VAR b\n        EXPRESSION_LIST\n          VAR c\n"
-		 "        EXPRESSION_LIST\n          VAR d\n        EXPRESSION_LIST\n          VAR e\n"},
+		 "        EXPRESSION_LIST\n          VAR d\n"},
 	});
 }
 
@@ -673,7 +599,7 @@ TEST(ParseDiag, ArgumentCounts)
 {
 	check_diags({
 		{"{ substr(s) }", 2, "tern: cmd. line:1: fatal: substr() cannot have 1 argument \n"},
-		{"{ substr(1,2,3,4,5,6) }", 2, "tern: cmd. line:1: fatal: substr() cannot have 4 arguments\n"},
+		{"{ substr(1,2,3,4,5,6) }", 2, "tern: cmd. line:1: fatal: substr() cannot have 6 arguments\n"},
 		{"{ rand(1) }", 2, "tern: cmd. line:1: fatal: rand() cannot have 1 argument \n"},
 		{"{ index() }", 2, "tern: cmd. line:1: fatal: index() cannot have 0 arguments\n"},
 		{"{ f(/x/, 1, /y/) }", 0,
