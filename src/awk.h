@@ -553,9 +553,11 @@ int using_fieldwidths(void);
 void csv_row_begin(void);
 char *csv_row_scan(char *base, char *p, char *end);
 bool csv_row_end(char *base, size_t len);
-/* Make CSV splitting the rule for records and split() (once the options
- * are read); FS, RS and FIELDWIDTHS set before it draw their warning. */
-void set_csv_mode(void);
+/* With on, make CSV splitting the rule for records and split() (once the
+ * options are read); FS, RS and FIELDWIDTHS set before it draw their
+ * warning.  Without, go back to splitting by FS (the unit tests leave the
+ * mode so). */
+void set_csv_mode(int on);
 /* Whether CSV splitting is in force; then FS, RS and FIELDWIDTHS
  * assignments only draw csv_assignment_ignored's warning, once each. */
 int using_csv(void);

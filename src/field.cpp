@@ -826,8 +826,16 @@ static long csv_parse_field(long up_to, char **buf, int len, Node *, Regexp *, F
 		arr);
 }
 
-void set_csv_mode(void)
+void set_csv_mode(int on)
 {
+	if (!on) {
+		if (fields_arr != nullptr)
+			(void) get_field(WHOLE_RECORD, nullptr);
+		parse_field = def_parse_field;
+		choice_valid = 0;
+		set_FS();
+		return;
+	}
 	Node *fs = force_string(FS_node->value);
 	if (using_fieldwidths())
 		csv_assignment_ignored("FIELDWIDTHS");

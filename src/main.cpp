@@ -538,7 +538,7 @@ static void settle_modes(void)
 		resetup();
 	}
 	if (do_csv)
-		set_csv_mode();
+		set_csv_mode(1);
 }
 
 /* Recursion of user functions runs on the native stack, and the evaluator
