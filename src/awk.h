@@ -395,6 +395,7 @@ struct SourceEntry {
 };
 
 extern int do_traditional, do_posix, do_lint, do_lint_old, do_nostalgia, do_intervals;
+extern int do_csv;  /* --csv: records are read and split as CSV rows */
 extern int output_is_tty;
 extern const char *myname;
 extern const char *version_string;
@@ -765,6 +766,28 @@ void set_FS_if_not_FIELDWIDTHS(void);
 void set_FIELDWIDTHS(void);
 int using_fieldwidths(void);
 
+/* CSV rows.  get_a_record finds the end of a row and its fields in one
+ * scan: csv_row_begin starts a row; csv_row_scan examines [p, end) of the
+ * row that begins at base, end holding a newline as a sentinel, and
+ * returns the newline outside quotes that ends the row, or null when the
+ * row goes on past end (the row may move between calls: the scan keeps
+ * offsets from base); csv_row_end completes the row of len bytes at base
+ * and returns true when its last field's quote was left open.  set_record
+ * takes the fields found for the text it installs, so that splitting that
+ * record scans nothing again. */
+void csv_row_begin(void);
+char *csv_row_scan(char *base, char *p, char *end);
+bool csv_row_end(char *base, size_t len);
+/* With on, make CSV splitting the rule for records and split() (once the
+ * options are read); FS, RS and FIELDWIDTHS set before it draw their
+ * warning.  Without, go back to splitting by FS (the unit tests leave the
+ * mode so). */
+void set_csv_mode(int on);
+/* Whether CSV splitting is in force; then FS, RS and FIELDWIDTHS
+ * assignments only draw csv_assignment_ignored's warning, once each. */
+int using_csv(void);
+void csv_assignment_ignored(const char *var);
+
 /* ------------------------------------------------------------------ */
 /* io: input buffers, the main input, redirections, special files     */
 
@@ -777,6 +800,7 @@ int exit_code(int status);
 enum : int {
 	IOB_INTERNAL = 1,  /* the whole text is already in buf; no descriptor is read */
 	IOB_STATIC = 2,    /* storage belongs to a special-file row: never freed */
+	IOB_OPEN_QUOTE = 4,  /* CSV: the last record read ended inside an open quote */
 };
 
 /*

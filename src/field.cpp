@@ -12,6 +12,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <vector>
 
 Node **fields_arr = nullptr;
 long NF = -1;
@@ -40,6 +41,8 @@ static long sc_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter,
 static long re_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
 static long null_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
 static long fw_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
+static long csv_parse_field(long, char **, size_t, Node *, Regexp *, FieldSetter, Node *);
+static void take_csv_row(const char *text, size_t len, int freshrec);
 
 static Splitter parse_field = def_parse_field;  /* the splitter for records */
 static int resave_fs = 0;   /* set_record must take the new FS into save_FS */
@@ -159,6 +162,8 @@ void set_record(char *buf, size_t cnt, int freshrec)
 	}
 	fields_arr[0]->flags |= FL_MAYBE_NUM;
 	field0_valid = 1;
+	if (parse_field == csv_parse_field)
+		take_csv_row(buf, cnt, freshrec);
 }
 
 /* Give slot 0 a value whose text stays put while fields point into it and
@@ -194,7 +199,8 @@ void reset_record(void)
 /* Give $0 storage of its own, for when the input buffer it lies in is
  * released.  The views among the fields move with the text, so fields,
  * NF and the splitting state stay as they were (reset_record would split
- * the copy again, by an FS changed since the record was read). */
+ * the copy again, by an FS changed since the record was read).  A CSV
+ * field unquoted into storage of its own stays where it is. */
 void relocate_record(void)
 {
 	if (!field0_valid) {
@@ -206,9 +212,12 @@ void relocate_record(void)
 	Node *copy = make_str_node(old, rec->str_len, 0);
 	copy->numval = rec->numval;
 	copy->flags |= rec->flags & (FL_MAYBE_NUM | FL_NUMCUR | FL_NUMBER);
+	uintptr_t lo = reinterpret_cast<uintptr_t>(old);
+	uintptr_t hi = lo + rec->str_len;
 	for (long i = 1; i <= parse_high_water; i++) {
-		if (fields_arr[i] == nodes[i])
-			nodes[i]->stptr = copy->stptr + (nodes[i]->stptr - old);
+		uintptr_t at = reinterpret_cast<uintptr_t>(nodes[i]->stptr);
+		if (fields_arr[i] == nodes[i] && at >= lo && at <= hi)
+			nodes[i]->stptr = copy->stptr + (at - lo);
 	}
 	if (parse_high_water > 0)
 		parse_extent = copy->stptr + (parse_extent - old);
@@ -531,6 +540,330 @@ static long fw_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *,
 	return nf;
 }
 
+/* ---- CSV rows ----
+ * A row is cut at commas.  A field that begins with a double quote runs
+ * to its closing quote and may hold commas, newlines and doubled quotes
+ * (each stands for one quote); bytes between the closing quote and the
+ * comma are kept as they are, and so is a quote in a field that does not
+ * begin with one.  In a row read from input a newline outside quotes
+ * ends the row; in text split as a whole (an assigned $0, split()) it is
+ * an ordinary byte.  An empty text has no fields.
+ *
+ * A scan yields a table of fields as offsets from the first byte of the
+ * row, so that it stays true when the row moves.  A field whose value is
+ * a run of the row (no doubled quote, nothing after the closing quote) is
+ * stored as a view of it; the others are unquoted, when stored, into an
+ * arena whose bytes stay put until the next row. */
+
+struct CsvField {
+	size_t cf_raw;    /* first byte of the field, its opening quote included */
+	size_t cf_start;  /* first byte of the value, or of the quoted text */
+	size_t cf_len;    /* length of the value, or of the quoted text */
+	bool cf_unquote;  /* the quoted text must be unquoted to give the value */
+};
+
+enum class CsvPhase : unsigned char {
+	field_start,  /* at the first byte of a field */
+	plain,        /* in a field without quotes, or after the closing quote */
+	quoted,       /* between the quotes */
+	quote,        /* just past a quote between the quotes: the closing
+	                 one, or the first of a pair */
+};
+
+/* A scan in progress: the table it fills and the field it is in. */
+struct CsvScan {
+	std::vector<CsvField> *cs_fields;
+	size_t cs_raw;      /* the field's first byte */
+	size_t cs_close;    /* the last quote seen in it */
+	CsvPhase cs_phase;
+	bool cs_quoted;     /* it began with a quote */
+	bool cs_doubled;    /* it holds a doubled quote */
+};
+
+static void csv_scan_start(CsvScan &st, std::vector<CsvField> *fields)
+{
+	fields->clear();
+	st.cs_fields = fields;
+	st.cs_raw = st.cs_close = 0;
+	st.cs_phase = CsvPhase::field_start;
+	st.cs_quoted = st.cs_doubled = false;
+}
+
+/* The current field ends at offset t (its comma, or the end of the row). */
+static void csv_end_field(CsvScan &st, size_t t)
+{
+	CsvField f;
+	f.cf_raw = st.cs_raw;
+	if (!st.cs_quoted) {
+		f.cf_start = st.cs_raw;
+		f.cf_len = t - st.cs_raw;
+		f.cf_unquote = false;
+	} else {
+		bool closed = st.cs_phase != CsvPhase::quoted;
+		f.cf_start = st.cs_raw + 1;
+		f.cf_unquote = st.cs_doubled || (closed && t != st.cs_close + 1);
+		f.cf_len = (closed && !f.cf_unquote ? st.cs_close : t) - f.cf_start;
+	}
+	st.cs_fields->push_back(f);
+}
+
+/*
+ * Scan [p, end) of the row at base, going on from where the last call on
+ * st stopped.  With rows, a newline outside quotes ends the row: it is
+ * returned, and *end must hold a newline so that an unquoted field is
+ * scanned with one test per byte and no bound.  Returns null once p has
+ * reached end.
+ */
+template <bool rows>
+static char *csv_scan(CsvScan &st, char *base, char *p, char *end)
+{
+	for (;;) {
+		switch (st.cs_phase) {
+		case CsvPhase::field_start:
+			if (p == end)
+				return nullptr;
+			st.cs_raw = static_cast<size_t>(p - base);
+			st.cs_doubled = false;
+			st.cs_quoted = *p == '"';
+			if (st.cs_quoted) {
+				p++;
+				st.cs_phase = CsvPhase::quoted;
+				continue;
+			}
+			st.cs_phase = CsvPhase::plain;
+			[[fallthrough]];
+		case CsvPhase::plain:
+			if constexpr (rows) {
+				while (*p != ',' && *p != '\n')
+					p++;
+			} else {
+				char *comma = static_cast<char *>(memchr(p, ',', static_cast<size_t>(end - p)));
+				p = comma != nullptr ? comma : end;
+			}
+			if (p == end)
+				return nullptr;
+			if (*p == '\n')
+				return p;
+			csv_end_field(st, static_cast<size_t>(p - base));
+			st.cs_phase = CsvPhase::field_start;
+			p++;
+			continue;
+		case CsvPhase::quoted: {
+			char *q = static_cast<char *>(memchr(p, '"', static_cast<size_t>(end - p)));
+			if (q == nullptr)
+				return nullptr;
+			st.cs_close = static_cast<size_t>(q - base);
+			p = q + 1;
+			st.cs_phase = CsvPhase::quote;
+			[[fallthrough]];
+		}
+		case CsvPhase::quote:
+			if (p == end)
+				return nullptr;
+			if (*p == '"') {
+				st.cs_doubled = true;
+				p++;
+				st.cs_phase = CsvPhase::quoted;
+				continue;
+			}
+			st.cs_phase = CsvPhase::plain;
+			continue;
+		}
+	}
+}
+
+/* The row scanned by st is complete with len bytes.  Returns true when
+ * the last field's quote was left open (its value runs to the end). */
+static bool csv_scan_end(CsvScan &st, size_t len)
+{
+	if (len == 0)
+		return false;
+	bool open = st.cs_phase == CsvPhase::quoted;
+	if (st.cs_phase == CsvPhase::field_start) {  /* after a last comma */
+		st.cs_raw = len;
+		st.cs_quoted = false;
+	}
+	csv_end_field(st, len);
+	return open;
+}
+
+/* The table of the text at base, len bytes, scanned as a whole. */
+static void csv_split_text(std::vector<CsvField> *fields, char *base, size_t len)
+{
+	CsvScan st;
+	csv_scan_start(st, fields);
+	(void) csv_scan<false>(st, base, base, base + len);
+	(void) csv_scan_end(st, len);
+}
+
+/* The row get_a_record read last: its table, valid for the text at
+ * row_text (null once taken or while a row is being read). */
+static std::vector<CsvField> row_fields;
+static CsvScan row_scan;
+static const char *row_text = nullptr;
+static size_t row_len = 0;
+
+void csv_row_begin(void)
+{
+	row_text = nullptr;
+	csv_scan_start(row_scan, &row_fields);
+}
+
+char *csv_row_scan(char *base, char *p, char *end)
+{
+	return csv_scan<true>(row_scan, base, p, end);
+}
+
+bool csv_row_end(char *base, size_t len)
+{
+	bool open = csv_scan_end(row_scan, len);
+	row_text = base;
+	row_len = len;
+	return open;
+}
+
+/* Storage for unquoted values.  Its bytes stay put from the first value
+ * of a text to the last: it is sized for the whole text at the first one,
+ * and no value is longer than its quoted text. */
+struct CsvArena {
+	std::vector<char> ca_bytes;
+	size_t ca_used = 0;
+};
+
+/* The fields of $0 (record_csv_valid: found for its present text), and
+ * the arena of their unquoted values, reused from record to record. */
+static std::vector<CsvField> record_csv;
+static bool record_csv_valid = false;
+static CsvArena record_arena;
+
+/* set_record's part: a record read as a row keeps the table found while
+ * it was read; any other text is scanned when it is first split. */
+static void take_csv_row(const char *text, size_t len, int freshrec)
+{
+	record_csv_valid = freshrec && text == row_text && len == row_len;
+	if (record_csv_valid)
+		record_csv.swap(row_fields);
+	row_text = nullptr;
+	record_arena.ca_used = 0;
+}
+
+/* The value of a quoted text of len bytes (after its opening quote), in
+ * the arena, for a text of room bytes: doubled quotes become one, the
+ * closing quote goes, the bytes after it stay.  Returns its length. */
+static size_t csv_unquote(CsvArena &a, const char *text, size_t len, size_t room, char **value)
+{
+	if (a.ca_bytes.size() < room)  /* only at the text's first value */
+		a.ca_bytes.resize(room);
+	char *out = a.ca_bytes.data() + a.ca_used;
+	char *dest = out;
+	bool closed = false;
+	for (size_t i = 0; i < len; i++) {
+		if (text[i] == '"' && !closed) {
+			if (i + 1 < len && text[i + 1] == '"')
+				i++;
+			else {
+				closed = true;
+				continue;
+			}
+		}
+		*dest++ = text[i];
+	}
+	a.ca_used += static_cast<size_t>(dest - out);
+	*value = out;
+	return static_cast<size_t>(dest - out);
+}
+
+/* Store the fields of table after the first nf, as far as field up_to,
+ * for the text at base of total bytes; *buf is left at the first field
+ * not stored, or at the end.  A last empty field after a comma is stored
+ * with the one before it, so that the end is reached only when every
+ * field is stored. */
+static long csv_store(const std::vector<CsvField> &table, CsvArena &arena, char *base,
+	size_t total, long nf, long up_to, char **buf, FieldSetter set, Node *arr)
+{
+	long count = static_cast<long>(table.size());
+	while (nf < count && (nf < up_to || table[nf].cf_raw == total)) {
+		const CsvField &f = table[nf];
+		char *value = base + f.cf_start;
+		size_t len = f.cf_len;
+		if (f.cf_unquote)
+			len = csv_unquote(arena, value, len, total, &value);
+		set(++nf, value, len, arr);
+	}
+	*buf = base + (nf < count ? table[nf].cf_raw : total);
+	return nf;
+}
+
+/* The CSV splitter.  For records the text is $0 from *buf on, and the
+ * table of $0 is found once, by the reader or at the first split; for
+ * split() the text is scanned afresh (set_element copies every value, so
+ * the arena is reused at once). */
+static long csv_parse_field(long up_to, char **buf, size_t len, Node *, Regexp *, FieldSetter set,
+	Node *arr)
+{
+	long nf = split_start(&up_to, buf, len).nf;
+	if (len == 0)
+		return nf;
+	if (arr != nullptr) {
+		static std::vector<CsvField> split_csv;
+		static CsvArena split_arena;
+		csv_split_text(&split_csv, *buf, len);
+		split_arena.ca_used = 0;
+		return csv_store(split_csv, split_arena, *buf, len, nf, up_to, buf, set, arr);
+	}
+	Node *rec = fields_arr[0];
+	assert(*buf + len == rec->stptr + rec->str_len);
+	if (!record_csv_valid) {
+		csv_split_text(&record_csv, rec->stptr, rec->str_len);
+		record_csv_valid = true;
+	}
+	return csv_store(record_csv, record_arena, rec->stptr, rec->str_len, nf, up_to, buf, set,
+		arr);
+}
+
+void set_csv_mode(int on)
+{
+	if (!on) {
+		if (fields_arr != nullptr)
+			(void) get_field(WHOLE_RECORD, nullptr);
+		parse_field = def_parse_field;
+		choice_valid = 0;
+		set_FS();
+		return;
+	}
+	Node *fs = force_string(FS_node->value);
+	if (using_fieldwidths())
+		csv_assignment_ignored("FIELDWIDTHS");
+	else if (fs->str_len != 1 || fs->stptr[0] != ' ')
+		csv_assignment_ignored("FS");
+	Node *rs = force_string(RS_node->value);
+	if (rs->str_len != 1 || rs->stptr[0] != '\n')
+		csv_assignment_ignored("RS");
+	if (save_FS == nullptr)
+		save_FS = dupnode(fs);
+	parse_field = csv_parse_field;
+}
+
+int using_csv(void)
+{
+	return parse_field == csv_parse_field;
+}
+
+void csv_assignment_ignored(const char *var)
+{
+	static constexpr const char *names[] = {"FS", "RS", "FIELDWIDTHS"};
+	static bool warned[std::size(names)];
+	for (size_t i = 0; i < std::size(names); i++) {
+		if (strcmp(var, names[i]) == 0) {
+			if (!warned[i])
+				warning("assignment to %s has no effect in CSV mode", var);
+			warned[i] = true;
+			return;
+		}
+	}
+	cant_happen();
+}
+
 /* ---- choosing the splitter ---- */
 
 /* The splitter for the single-character or empty FS fs, from paragraph
@@ -583,6 +916,10 @@ void set_FS(void)
 {
 	if (FS_node == nullptr)  /* FS not created yet */
 		return;
+	if (parse_field == csv_parse_field) {
+		csv_assignment_ignored("FS");
+		return;
+	}
 	/* A change of the rules never changes the fields of the current record. */
 	if (fields_arr != nullptr)
 		(void) get_field(WHOLE_RECORD, nullptr);
@@ -621,7 +958,7 @@ void set_FS(void)
 
 void set_FS_if_not_FIELDWIDTHS(void)
 {
-	if (parse_field != fw_parse_field)
+	if (parse_field != fw_parse_field && parse_field != csv_parse_field)
 		set_FS();
 }
 
@@ -651,6 +988,10 @@ void set_FIELDWIDTHS(void)
 	}
 	if (do_traditional)
 		return;
+	if (parse_field == csv_parse_field) {
+		csv_assignment_ignored("FIELDWIDTHS");
+		return;
+	}
 	if (fields_arr != nullptr)
 		(void) get_field(WHOLE_RECORD, nullptr);
 	parse_field = fw_parse_field;

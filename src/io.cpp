@@ -177,7 +177,7 @@ static bool has_case(int c)
 	return last_answer;
 }
 
-enum class SepMode { single, paragraph, pattern };
+enum class SepMode { single, paragraph, pattern, csv };
 
 /* How a separator search in pattern or paragraph mode ended. */
 enum class Search {
@@ -220,6 +220,28 @@ static Search find_separator(SepMode mode, Regexp *rsre, const IoBuffer *iop, ch
 	}
 }
 
+/* Complete the CSV row that begins at start: ended by the newline nl
+ * outside quotes (a carriage return before it is dropped), or, when nl is
+ * null, by the end of the data at end.  Returns its length, as
+ * get_a_record does. */
+static ssize_t end_csv_row(char **out, IoBuffer *iop, char *start, char *end, char *nl)
+{
+	if (nl != nullptr) {
+		end = nl;
+		if (end > start && end[-1] == '\r')
+			end--;
+		set_RT(end, static_cast<size_t>(nl + 1 - end));
+		iop->pos = nl + 1;
+	} else {
+		iop->pos = end;
+	}
+	if (csv_row_end(start, static_cast<size_t>(end - start)))
+		iop->flags |= IOB_OPEN_QUOTE;
+	*end = '\0';
+	*out = start;
+	return end - start;
+}
+
 /*
  * The next record of iop: its length, with *out at its first byte (NUL
  * terminated inside the buffer, valid until the next call on iop), or -1
@@ -233,6 +255,11 @@ static Search find_separator(SepMode mode, Regexp *rsre, const IoBuffer *iop, ch
  * the same matches, and the search resumes where the last one stopped.
  * In traditional mode a paragraph ends like in the others (only RT is left
  * alone), so that the next record starts after the newlines.
+ *
+ * With --csv a record is a CSV row, whatever RS is: the scan that finds
+ * the newline ending it also finds its fields (see csv_row_scan), so the
+ * row is split without being read again.  IOB_OPEN_QUOTE tells the
+ * caller that the row ended inside an open quote.
  */
 ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode)
 {
@@ -242,7 +269,9 @@ ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *
 	int sep = static_cast<unsigned char>(rs_byte);
 	SepMode mode = (rsre != nullptr && !do_traditional) ? SepMode::pattern
 		: sep == 0 ? SepMode::paragraph : SepMode::single;
-	if (sep == 0)
+	if (do_csv)
+		mode = SepMode::csv;
+	if (sep == 0 || do_csv)
 		sep = '\n';
 	bool fold = IGNORECASE && has_case(sep);
 	if (fold)
@@ -259,6 +288,11 @@ ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *
 	}
 	bool waiting = false;  /* a separator may continue past data_end */
 	size_t resume = 0;
+	char *row_end = nullptr;  /* CSV: the newline that ends the row */
+	if (mode == SepMode::csv) {
+		csv_row_begin();
+		iop->flags &= ~IOB_OPEN_QUOTE;
+	}
 
 	for (;;) {
 		if (!internal && scan == bufend) {
@@ -300,6 +334,13 @@ ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *
 			scan--;  /* stopped at a sentinel */
 			continue;
 		}
+		if (mode == SepMode::csv) {
+			row_end = csv_row_scan(start, scan, iop->data_end);
+			if (row_end != nullptr)
+				break;
+			scan = iop->data_end;
+			continue;
+		}
 
 		char *ms, *me;
 		Search result = find_separator(mode, rsre, iop, &start, &resume, &ms, &me);
@@ -316,6 +357,8 @@ ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *
 
 	if (iop->last_read == -1 && (internal || start == scan))
 		return end_of_data(out);
+	if (mode == SepMode::csv)
+		return end_csv_row(out, iop, start, scan, row_end);
 	if (mode == SepMode::single) {
 		/* a record ended by the separator loses it; a last one keeps its bytes */
 		iop->pos = scan;
@@ -406,6 +449,10 @@ static int str2mode(const char *mode)
  * IGNORECASE is on. */
 void set_RS(void)
 {
+	if (using_csv()) {
+		csv_assignment_ignored("RS");
+		return;
+	}
 	Node *cur = force_string(RS_node->value);
 	if (save_rs != nullptr && save_rs->str_len == cur->str_len &&
 		memcmp(save_rs->stptr, cur->stptr, cur->str_len) == 0)
@@ -508,6 +555,8 @@ int inrec(IoBuffer *iop)
 	NR++;
 	FNR++;
 	set_record(begin, static_cast<size_t>(cnt), 1);
+	if (iop->flags & IOB_OPEN_QUOTE)
+		warning("unterminated quoted field at end of input");
 	return 0;
 }
 

@@ -12,6 +12,7 @@
 
 int do_traditional = 0, do_posix = 0, do_lint = 0, do_lint_old = 0, do_nostalgia = 0,
     do_intervals = 0;
+int do_csv = 0;
 int output_is_tty = 0;
 const char *myname = "tern";
 const char *defpath = TERN_DEFPATH;
@@ -43,6 +44,7 @@ void usage(int status)
 		"\t-W compat\t\t--compat\n",
 		"\t-W copyleft\t\t--copyleft\n",
 		"\t-W copyright\t\t--copyright\n",
+		"\t-W csv\t\t\t--csv\n",
 		"\t-W help\t\t\t--help\n",
 		"\t-W lint\t\t\t--lint\n",
 		"\t-W lint-old\t\t--lint-old\n",
@@ -330,8 +332,8 @@ static void cmdline_fs(char *text)
 
 /* ---- options ---- */
 
-enum class WordAction { copyleft, compat, help, lint_old, lint, nostalgia, posix, re_interval,
-	source, traditional, usage, version };
+enum class WordAction { copyleft, compat, csv, help, lint_old, lint, nostalgia, posix,
+	re_interval, source, traditional, usage, version };
 
 struct WordOption {
 	const char *wo_word;
@@ -344,6 +346,7 @@ static constexpr WordOption word_options[] = {
 	{"copyright", WordAction::copyleft},
 	{"copyleft", WordAction::copyleft},
 	{"compat", WordAction::compat},
+	{"csv", WordAction::csv},
 	{"help", WordAction::help},
 	{"lint-old", WordAction::lint_old},
 	{"lint", WordAction::lint},
@@ -382,6 +385,7 @@ void tern_option(char *arg)
 		switch (wo->wo_action) {
 		case WordAction::copyleft: copyleft(); break;
 		case WordAction::compat: do_traditional = 1; break;
+		case WordAction::csv: do_csv = 1; break;
 		case WordAction::help: usage(0);
 		case WordAction::lint_old: do_lint_old = 1; break;
 		case WordAction::lint: do_lint = 1; break;
@@ -414,6 +418,7 @@ static constexpr struct option long_options[] = {
 	{"lint", no_argument, &do_lint, 1},
 	{"lint-old", no_argument, &do_lint_old, 1},
 	{"posix", no_argument, &do_posix, 1},
+	{"csv", no_argument, &do_csv, 1},
 	{"nostalgia", no_argument, &do_nostalgia, 1},
 	{"copyleft", no_argument, nullptr, OPT_COPYLEFT},
 	{"copyright", no_argument, nullptr, OPT_COPYLEFT},
@@ -538,6 +543,8 @@ static void settle_modes(void)
 		/* The dialect was chosen before --re-interval was read. */
 		resetup();
 	}
+	if (do_csv)
+		set_csv_mode(1);
 }
 
 /* Recursion of user functions runs on the native stack, and the evaluator

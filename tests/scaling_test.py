@@ -110,7 +110,9 @@ def main():
         many = sh(parallel + '--pipepart --block %s -a big.log tern -f "$E/map.awk" '
                   '| tern -f "$E/combine.awk" | tern -v n=10 -f "$E/top.awk"' % BLOCK)
         same("top 10 paths", one, many)
-        by_sort = sh('tern -f "$E/map.awk" big.log | sort -k2,2nr -k1,1 | head -n 10')
+        # sed reads to the end: head could leave sort to die of SIGPIPE,
+        # which pipefail would report as a failure.
+        by_sort = sh('tern -f "$E/map.awk" big.log | sort -k2,2nr -k1,1 | sed -n 1,10p')
         if one != by_sort:
             fail("top.awk disagrees with sort -k2,2nr -k1,1 | head -n 10")
 

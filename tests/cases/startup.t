@@ -13,6 +13,7 @@ $
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
@@ -36,6 +37,7 @@ $ --help
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
@@ -58,6 +60,7 @@ $ --usage
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
@@ -80,6 +83,7 @@ $ -W help
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
@@ -102,6 +106,7 @@ $ -W USAGE
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
@@ -218,6 +223,7 @@ $ -x 'BEGIN { }'
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
@@ -242,6 +248,7 @@ $ -f " "
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
@@ -266,6 +273,7 @@ $ -v
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
@@ -290,6 +298,7 @@ $ --posix -F
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
@@ -314,6 +323,7 @@ $ -v abc 'BEGIN { }'
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
@@ -353,6 +363,7 @@ $ --posix --traditional
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
@@ -379,6 +390,7 @@ $ --lint --traditional
 ! 	-W compat		--compat
 ! 	-W copyleft		--copyleft
 ! 	-W copyright		--copyright
+! 	-W csv			--csv
 ! 	-W help			--help
 ! 	-W lint			--lint
 ! 	-W lint-old		--lint-old
