@@ -8,9 +8,51 @@
 
 #include <string_view>
 
-/* Bucket counts, in growth order.  A table holds at most the last size;
- * past it chains simply grow longer. */
-static constexpr long table_sizes[] = {13, 127, 1021, 8191, 16381, 32749, 65497};
+/* Bucket counts, in growth order: the largest primes below 2^4, 2^7, 2^10
+ * and 2^13, then each the largest prime below twice the one before.  The
+ * steps up to 65497 fix the iteration order of every array that never
+ * grows past them, so they must not change.  The schedule used to stop at
+ * 65497, which made chains grow with the array beyond 720000 elements
+ * (10^7 integer keys took 102 s); the last size, below 2^31, would take
+ * some 10^10 elements to outgrow. */
+static constexpr long table_sizes[] = {
+	13, 127, 1021, 8191, 16381, 32749, 65497, 130987, 261973, 523937, 1047859,
+	2095699, 4191391, 8382767, 16765531, 33531061, 67062103, 134124191,
+	268248367, 536496731, 1072993459, 2145986911,
+};
+
+static constexpr bool is_prime(long n)
+{
+	if (n < 2)
+		return false;
+	for (long d = 2; d * d <= n; d++)
+		if (n % d == 0)
+			return false;
+	return true;
+}
+
+/* True when size is a prime and none lies between it and limit. */
+static constexpr bool largest_prime_below(long size, long limit)
+{
+	if (size >= limit || !is_prime(size))
+		return false;
+	for (long n = size + 1; n < limit; n++)
+		if (is_prime(n))
+			return false;
+	return true;
+}
+
+static constexpr bool schedule_follows_its_rule()
+{
+	for (int i = 0; i < 4; i++)
+		if (!largest_prime_below(table_sizes[i], 1L << (4 + 3 * i)))
+			return false;
+	for (size_t i = 4; i < sizeof table_sizes / sizeof table_sizes[0]; i++)
+		if (!largest_prime_below(table_sizes[i], 2 * table_sizes[i - 1]))
+			return false;
+	return true;
+}
+static_assert(schedule_follows_its_rule(), "each size is the largest prime below its bound");
 
 /* An insertion that makes the average chain longer than this grows the
  * table: 13 buckets hold 142 elements, the 143rd grows them to 127. */

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -319,6 +320,34 @@ TEST_F(Arrays, LintWarnings)
 	std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(err.find("warning: subscript of array `a' is null string"), std::string::npos) << err;
 	EXPECT_NE(err.find("warning: delete: index `gone' not in array `a'"), std::string::npos) << err;
+}
+
+// The table used to stop at 65497 buckets, so that chains grew with the
+// array past 720467 elements and filling it cost the square of its size.
+TEST_F(Arrays, GrowsPastTheOldLargestSize)
+{
+	char digits[16];
+	auto add = [&](long i) {
+		int n = snprintf(digits, sizeof digits, "%ld", i);
+		assoc_lookup(&arr, tmp_string(digits, static_cast<size_t>(n)));
+	};
+	long i = 0;
+	for (; i < 65497 * 11 - 1; i++)
+		add(i);
+	EXPECT_EQ(arr.nbuckets, 65497);
+	add(i++);
+	EXPECT_EQ(arr.nbuckets, 130987);
+	EXPECT_FALSE(arr.flags & FL_ARRAYMAXED);
+	EXPECT_EQ(arr.nelems, i);
+	unsigned long last = 0;
+	long seen = 0;
+	ArrayScan scan;
+	for (assoc_scan(&arr, &scan); scan.scan_sub != nullptr; assoc_next(&scan), seen++) {
+		unsigned long b = hash(scan.scan_sub->stptr, scan.scan_sub->str_len, 130987);
+		ASSERT_LE(last, b);  // buckets are visited in increasing order
+		last = b;
+	}
+	EXPECT_EQ(seen, i);
 }
 
 using ArraysDeath = Arrays;
