@@ -6,6 +6,7 @@
  */
 #include "awk.h"
 
+#include <algorithm>
 #include <string_view>
 
 /* Bucket counts, in growth order: the largest primes below 2^4, 2^7, 2^10
@@ -58,10 +59,10 @@ static_assert(schedule_follows_its_rule(), "each size is the largest prime below
  * table: 13 buckets hold 142 elements, the 143rd grows them to 127. */
 static constexpr long AVG_CHAIN_MAX = 10;
 
-/* h = c + 65599 * h over the bytes, modulo 2^32, reduced below hsize.
- * Iteration order of arrays depends on it, so it must not change.  The
- * unrolled loop computes exactly the byte-by-byte recurrence. */
-unsigned long hash(const char *s, size_t len, unsigned long hsize)
+/* h = c + 65599 * h over the bytes, modulo 2^32.  Iteration order of
+ * arrays depends on it, so it must not change.  The unrolled loop computes
+ * exactly the byte-by-byte recurrence. */
+static uint32_t hash_code(const char *s, size_t len)
 {
 	uint32_t h = 0;
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
@@ -79,6 +80,13 @@ unsigned long hash(const char *s, size_t len, unsigned long hsize)
 	}
 	for (size_t rest = len & 7; rest > 0; rest--)
 		h = *p++ + 65599u * h;
+	return h;
+}
+
+/* hash_code reduced below hsize. */
+unsigned long hash(const char *s, size_t len, unsigned long hsize)
+{
+	unsigned long h = hash_code(s, len);
 	if (h >= hsize)
 		h %= hsize;
 	return h;
@@ -102,14 +110,78 @@ static Node *resolve_param(Node *symbol)
 	return symbol;
 }
 
-static unsigned long bucket_of(std::string_view key, long nbuckets)
-{
-	return hash(key.data(), key.size(), static_cast<unsigned long>(nbuckets));
-}
-
 static std::string_view text_of(const Node *s)
 {
 	return {s->stptr, s->str_len};
+}
+
+/* A subscript with what an element keeps of it (elem_hash, elem_len,
+ * elem_head), computed once per lookup.  Subscripts of up to HEAD_BYTES
+ * are told apart by these alone. */
+struct Key {
+	std::string_view text;
+	uint32_t code;
+	uint32_t len32;
+	uint64_t head;
+};
+
+static_assert(offsetof(Node, elem_head) + sizeof(uint64_t) <= offsetof(Node, kind),
+	"an element's copies of its subscript fit in the variant");
+
+static constexpr size_t HEAD_BYTES = sizeof(uint64_t);
+
+static uint64_t load_bytes(const char *p, size_t n)
+{
+	uint64_t v = 0;
+	memcpy(&v, p, n);
+	return v;
+}
+
+/* elem_head: a value of the first 8 bytes that, among texts of the same
+ * length up to 8, only equal texts share.  Texts of 4 to 7 bytes are read
+ * with two overlapping loads and shorter ones byte by byte (positions 0,
+ * n/2 and n-1 cover them all), so no copy loop runs per lookup. */
+static uint64_t head_of(std::string_view text)
+{
+	const char *p = text.data();
+	size_t n = text.size();
+	if (n >= 8)
+		return load_bytes(p, 8);
+	if (n >= 4)
+		return load_bytes(p, 4) | load_bytes(p + n - 4, 4) << 32;
+	if (n > 0) {
+		auto byte = [p](size_t i) { return static_cast<uint64_t>(static_cast<unsigned char>(p[i])); };
+		return byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+	}
+	return 0;
+}
+
+static Key make_key(std::string_view text)
+{
+	return {text, hash_code(text.data(), text.size()),
+		static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX)), head_of(text)};
+}
+
+/* Hash codes are below 2^32 and so are table sizes, so 32-bit division
+ * gives what hash() does. */
+static unsigned long bucket_of(uint32_t code, long nbuckets)
+{
+	return code % static_cast<uint32_t>(nbuckets);
+}
+
+/* Whether element e has the subscript k.  The element's copies settle it
+ * for subscripts of up to 8 bytes and rule out nearly every other
+ * mismatch; only an equal hash, length and head lead to the bytes after
+ * the first 8. */
+static bool same_key(const Node *e, const Key &k)
+{
+	if (e->elem_hash != k.code || e->elem_len != k.len32 || e->elem_head != k.head)
+		return false;
+	if (k.text.size() <= HEAD_BYTES)
+		return true;
+	const Node *s = e->elem_sub;
+	return s->str_len == k.text.size()
+		&& memcmp(s->stptr + HEAD_BYTES, k.text.data() + HEAD_BYTES, k.text.size() - HEAD_BYTES) == 0;
 }
 
 /* The subscript text of a value.  A number without a current string whose
@@ -164,7 +236,7 @@ static void grow_table(Node *symbol)
 			Node *next;
 			for (Node *e = old[i]; e != nullptr; e = next) {
 				next = e->elem_next;
-				unsigned long b = bucket_of(text_of(e->elem_sub), new_size);
+				unsigned long b = bucket_of(e->elem_hash, new_size);
 				e->elem_next = table[b];
 				table[b] = e;
 			}
@@ -175,25 +247,33 @@ static void grow_table(Node *symbol)
 	symbol->nbuckets = new_size;
 }
 
-/* The element of bucket b whose subscript has the same bytes as key, or
- * null. */
-static Node *assoc_find(Node *symbol, std::string_view key, unsigned long b)
+/* The link (bucket head or elem_next) that holds the element whose
+ * subscript has the same bytes as key, or the null link that ends its
+ * chain. */
+static Node **assoc_find(Node *symbol, const Key &key)
 {
-	for (Node *e = symbol->buckets[b]; e != nullptr; e = e->elem_next) {
-		const Node *s = e->elem_sub;
-		if (s->str_len == key.size() && memcmp(s->stptr, key.data(), key.size()) == 0)
-			return e;
-	}
-	return nullptr;
+	Node **link = &symbol->buckets[bucket_of(key.code, symbol->nbuckets)];
+	while (*link != nullptr && !same_key(*link, key))
+		link = &(*link)->elem_next;
+	return link;
 }
 
-/* The element's private subscript: a temporary is adopted, anything else
- * copied.  It is a plain string from now on: never reformatted when
- * CONVFMT changes (the text is its hash key) and never taken for a number
- * by comparisons. */
-static Node *make_subscript(Node *sub)
+/* The element's private subscript, whose text is key: a temporary string
+ * is adopted, anything else is copied from key (and a temporary number
+ * released), so a number that had no text is never converted for it.  It
+ * is a plain string from now on: never reformatted when CONVFMT changes
+ * (the text is its hash key) and never taken for a number by
+ * comparisons. */
+static Node *make_subscript(Node *sub, std::string_view key)
 {
-	Node *own = (sub->flags & FL_TEMP) ? dupnode(sub) : make_str_node(sub->stptr, sub->str_len, 0);
+	Node *own;
+	if ((sub->flags & (FL_TEMP | FL_STRCUR)) == (FL_TEMP | FL_STRCUR)) {
+		own = dupnode(sub);
+	} else {
+		own = make_str_node(key.data(), key.size(), 0);
+		if (sub->flags & FL_TEMP)
+			unref(sub);
+	}
 	own->flags &= ~(FL_NUMBER | FL_NUMCUR | FL_MAYBE_NUM);
 	own->flags |= FL_STRING;
 	own->str_fmt = -1;
@@ -237,38 +317,38 @@ static Node *become_array(Node *symbol)
 Node **assoc_lookup(Node *symbol, Node *subs)
 {
 	char digits[16];
-	std::string_view key = subscript_text(subs, digits);
+	Key key = make_key(subscript_text(subs, digits));
 	check_array_use(symbol);
-	unsigned long b;
 	Node *dropped = nullptr;
 	if (!has_table(symbol)) {
 		dropped = become_array(symbol);
 		grow_table(symbol);
-		b = bucket_of(key, symbol->nbuckets);
 	} else {
-		b = bucket_of(key, symbol->nbuckets);
-		Node *e = assoc_find(symbol, key, b);
+		Node *e = *assoc_find(symbol, key);
 		if (e != nullptr) {
 			if (subs->flags & FL_TEMP)
 				unref(subs);
 			return &e->elem_value;
 		}
 	}
-	if (do_lint && key.empty())
+	if (do_lint && key.text.empty())
 		warning("subscript of array `%s' is null string", array_name(symbol));
 	symbol->nelems++;
-	if (!(symbol->flags & FL_ARRAYMAXED) && symbol->nelems / symbol->nbuckets > AVG_CHAIN_MAX) {
+	if (!(symbol->flags & FL_ARRAYMAXED) && symbol->nelems / symbol->nbuckets > AVG_CHAIN_MAX)
 		grow_table(symbol);
-		b = bucket_of(key, symbol->nbuckets);
-	}
 	Node *e = getnode();
 	e->kind = NT_ARRAY_ELEMENT;
 	e->flags = 0;
 	e->var_name = nullptr;
-	e->elem_sub = make_subscript(force_string(subs));
+	e->elem_hash = key.code;
+	e->elem_len = key.len32;
+	e->elem_head = key.head;
 	e->elem_value = Nnull_string;
-	e->elem_next = symbol->buckets[b];
-	symbol->buckets[b] = e;
+	/* key may be the text of subs, which make_subscript can release */
+	e->elem_sub = make_subscript(subs, key.text);
+	Node **head = &symbol->buckets[bucket_of(key.code, symbol->nbuckets)];
+	e->elem_next = *head;
+	*head = e;
 	unref(dropped);
 	return &e->elem_value;
 }
@@ -282,9 +362,7 @@ int in_array(Node *symbol, Node *subs)
 		return 0;
 	Node *sub = concat_exp(subs);
 	/* The subscript may call a function that empties the array. */
-	Node *e = has_table(symbol)
-		? assoc_find(symbol, text_of(sub), bucket_of(text_of(sub), symbol->nbuckets))
-		: nullptr;
+	Node *e = has_table(symbol) ? *assoc_find(symbol, make_key(text_of(sub))) : nullptr;
 	if (sub->flags & FL_TEMP)
 		unref(sub);
 	return e != nullptr;
@@ -316,13 +394,7 @@ void do_delete(Node *symbol, Node *tree)
 			unref(sub);
 		return;
 	}
-	Node **link = &symbol->buckets[bucket_of(text_of(sub), symbol->nbuckets)];
-	while (*link != nullptr) {
-		const Node *s = (*link)->elem_sub;
-		if (s->str_len == sub->str_len && memcmp(s->stptr, sub->stptr, sub->str_len) == 0)
-			break;
-		link = &(*link)->elem_next;
-	}
+	Node **link = assoc_find(symbol, make_key(text_of(sub)));
 	Node *e = *link;
 	if (e == nullptr && do_lint)
 		warning("delete: index `%s' not in array `%s'", sub->stptr, array_name(symbol));

@@ -164,7 +164,8 @@ struct ForLoopHeader {
  *                                never null (Nnull_string when unassigned)
  *   NT_ARRAY                     nbuckets, buckets, nelems
  *   NT_HASH_ENTRY                sym_next, sym_name, sym_len, sym_value
- *   NT_ARRAY_ELEMENT             elem_next, elem_sub, elem_value
+ *   NT_ARRAY_ELEMENT             elem_next, elem_sub, elem_value, elem_hash,
+ *                                elem_len, elem_head
  *   NT_PARAM                     param_name, right (next parameter), param_index
  *   NT_REGEX                     rx_text, rx_compiled, rx_expr, rx_count, rx_flags
  *   NT_BUILTIN                   left (arguments), builtin
@@ -224,6 +225,14 @@ struct Node {
 			Node *elem_next;
 			Node *elem_sub;
 			Node *elem_value;
+			/* What identifies elem_sub, kept here so that a chain
+			 * walk reads only the elements: its unreduced hash, its
+			 * length (clamped to UINT32_MAX) and a value of its first
+			 * 8 bytes, which settles equality for subscripts of up
+			 * to 8 bytes (array.cpp: head_of). */
+			uint32_t elem_hash;
+			uint32_t elem_len;
+			uint64_t elem_head;
 		};
 		Node *free_next;
 	};

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -320,6 +321,33 @@ TEST_F(Arrays, LintWarnings)
 	std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(err.find("warning: subscript of array `a' is null string"), std::string::npos) << err;
 	EXPECT_NE(err.find("warning: delete: index `gone' not in array `a'"), std::string::npos) << err;
+}
+
+// Subscripts with equal hash codes and lengths, of 5 to 8 bytes, and the
+// same behind a common 8-byte prefix: only their bytes tell them apart.
+TEST_F(Arrays, SubscriptsWithEqualHashesStayApart)
+{
+	std::pair<std::string, std::string> pairs[] = {
+		{"wvw5i", "gx9uy"},
+		{"adwusc", "nd51po"},
+		{"d7shiu8", "g9y5fg3"},
+		{"pojjdd4l", "5kgl6mkp"},
+		{"prefix__wvw5i", "prefix__gx9uy"},
+		{"prefix__pojjdd4l", "prefix__5kgl6mkp"},
+	};
+	for (auto &[x, y] : pairs) {
+		ASSERT_EQ(hash(x.data(), x.size(), 1UL << 32), hash(y.data(), y.size(), 1UL << 32)) << x;
+		set(x, "x");
+		EXPECT_FALSE(in_array(&arr, str(y))) << y;
+		set(y, "y");
+		EXPECT_STREQ((*at(x))->stptr, "x") << x;
+		EXPECT_STREQ((*at(y))->stptr, "y") << y;
+		do_delete(&arr, str(x));
+		EXPECT_FALSE(in_array(&arr, str(x))) << x;
+		EXPECT_TRUE(in_array(&arr, str(y))) << y;
+		do_delete(&arr, str(y));
+		EXPECT_EQ(arr.nelems, 0);
+	}
 }
 
 // The table used to stop at 65497 buckets, so that chains grew with the
