@@ -223,13 +223,13 @@ struct Node {
 		};
 		struct {
 			Node *elem_next;
-			Node *elem_sub;
+			Node *elem_sub;    /* null until needed when elem_len <= 8 */
 			Node *elem_value;
-			/* What identifies elem_sub, kept here so that a chain
-			 * walk reads only the elements: its unreduced hash, its
-			 * length (clamped to UINT32_MAX) and a value of its first
-			 * 8 bytes, which settles equality for subscripts of up
-			 * to 8 bytes (array.cpp: head_of). */
+			/* What identifies the subscript, kept here so that a
+			 * chain walk reads only the elements: its unreduced
+			 * hash, its length (clamped to UINT32_MAX) and its first
+			 * 8 bytes (byte k as byte k from the low end, zero past
+			 * the end), which are all of a short subscript. */
 			uint32_t elem_hash;
 			uint32_t elem_len;
 			uint64_t elem_head;

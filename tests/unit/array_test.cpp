@@ -323,6 +323,27 @@ TEST_F(Arrays, LintWarnings)
 	EXPECT_NE(err.find("warning: delete: index `gone' not in array `a'"), std::string::npos) << err;
 }
 
+// A subscript of up to 8 bytes that is not adopted is kept in the element
+// alone; an iteration gets it back byte for byte.
+TEST_F(Arrays, ShortSubscriptsComeBackWhole)
+{
+	std::vector<std::string> texts = {"", "a", "ab", "abc", std::string("\xff\x80\x01"), "abcd",
+		std::string("a\0b\0c", 5), "abcdefg", "\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7", "abcdefghi"};
+	for (auto &t : texts)
+		assoc_lookup(&arr, str(t));
+	for (auto &t : texts)
+		assoc_lookup(&arr, str(t));
+	EXPECT_EQ(arr.nelems, static_cast<long>(texts.size()));  // all found again
+	Node *n = mk_number(42, FL_TEMP | FL_NUMCUR | FL_NUMBER);
+	assoc_lookup(&arr, n);
+	texts.push_back("42");
+	auto seen = visit_order();
+	std::sort(seen.begin(), seen.end());
+	std::sort(texts.begin(), texts.end());
+	EXPECT_EQ(seen, texts);
+	EXPECT_EQ(visit_order(), visit_order());  // the nodes made for the first stay
+}
+
 // Subscripts with equal hash codes and lengths, of 5 to 8 bytes, and the
 // same behind a common 8-byte prefix: only their bytes tell them apart.
 TEST_F(Arrays, SubscriptsWithEqualHashesStayApart)
