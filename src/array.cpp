@@ -190,28 +190,52 @@ static bool same_key(const Node *e, const Key &k)
 		&& memcmp(s->stptr + HEAD_BYTES, k.text.data() + HEAD_BYTES, k.text.size() - HEAD_BYTES) == 0;
 }
 
-/* The subscript text of a value.  A number without a current string whose
- * value is an integer in the 32-bit range gets the text force_string would
- * give it ("%ld"), written into digits without touching the node, so that
- * looking up an existing element by number allocates nothing.  Any other
- * value is converted in place. */
-static std::string_view subscript_text(Node *subs, char (&digits)[16])
+/* Whether v is a number without a current string whose value is an
+ * integer of the 64-bit range, whose text force_string would make "%ld"
+ * whatever CONVFMT says. */
+static bool integer_subscript(const Node *v)
 {
-	if ((subs->flags & (FL_STRCUR | FL_NUMCUR)) == FL_NUMCUR) {
-		double d = subs->numval;
-		if (d >= -2147483648.0 && d <= 2147483647.0 && d == static_cast<double>(static_cast<long>(d))) {
-			long v = static_cast<long>(d);
-			unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-			char *p = digits + sizeof digits;
-			do
-				*--p = static_cast<char>('0' + u % 10);
-			while ((u /= 10) != 0);
-			if (v < 0)
-				*--p = '-';
-			return {p, static_cast<size_t>(digits + sizeof digits - p)};
-		}
-	}
+	if ((v->flags & (FL_STRCUR | FL_NUMCUR)) != FL_NUMCUR)
+		return false;
+	double d = v->numval;
+	return d >= -9223372036854775808.0 && d < 9223372036854775808.0
+		&& static_cast<double>(static_cast<long>(d)) == d;
+}
+
+/* Room for the text of any long, with its sign. */
+constexpr size_t SUBSCRIPT_DIGITS = 24;
+
+/* The text of v, an integer, in digits (up to their end). */
+__attribute__((noinline)) static std::string_view integer_text(long v, char (&digits)[SUBSCRIPT_DIGITS])
+{
+	unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+	char *p = digits + sizeof digits;
+	do
+		*--p = static_cast<char>('0' + u % 10);
+	while ((u /= 10) != 0);
+	if (v < 0)
+		*--p = '-';
+	return {p, static_cast<size_t>(digits + sizeof digits - p)};
+}
+
+/* The subscript text of a value.  An integer_subscript gets its text
+ * written into digits, without touching the node, so that neither a
+ * lookup by number nor a new element's subscript converts the number
+ * (filling 600000 elements by a loop counter took two fifths more
+ * instructions with the conversion).  Any other value is converted in
+ * place. */
+static std::string_view subscript_text(Node *subs, char (&digits)[SUBSCRIPT_DIGITS])
+{
+	if (integer_subscript(subs))
+		return integer_text(static_cast<long>(subs->numval), digits);
 	return text_of(force_string(subs));
+}
+
+/* A subscript value for subscript_text: v itself when it is an
+ * integer_subscript, else v in string form. */
+static Node *subscript_value(Node *v)
+{
+	return integer_subscript(v) ? v : force_string(v);
 }
 
 /* Create the table (13 buckets) or move every element into the next size
@@ -354,7 +378,7 @@ static Node *become_array(Node *symbol)
  * slot lives until the element is deleted or the array cleared. */
 Node **assoc_lookup(Node *symbol, Node *subs)
 {
-	char digits[16];
+	char digits[SUBSCRIPT_DIGITS];
 	Key key = make_key(subscript_text(subs, digits));
 	check_array_use(symbol);
 	Node *dropped = nullptr;
@@ -399,8 +423,10 @@ int in_array(Node *symbol, Node *subs)
 	if (!has_table(symbol))
 		return 0;
 	Node *sub = concat_exp(subs);
+	char digits[SUBSCRIPT_DIGITS];
+	Key key = make_key(subscript_text(sub, digits));
 	/* The subscript may call a function that empties the array. */
-	Node *e = has_table(symbol) ? *assoc_find(symbol, make_key(text_of(sub))) : nullptr;
+	Node *e = has_table(symbol) ? *assoc_find(symbol, key) : nullptr;
 	if (sub->flags & FL_TEMP)
 		unref(sub);
 	return e != nullptr;
@@ -432,10 +458,11 @@ void do_delete(Node *symbol, Node *tree)
 			unref(sub);
 		return;
 	}
-	Node **link = assoc_find(symbol, make_key(text_of(sub)));
+	char digits[SUBSCRIPT_DIGITS];
+	Node **link = assoc_find(symbol, make_key(subscript_text(sub, digits)));
 	Node *e = *link;
 	if (e == nullptr && do_lint)
-		warning("delete: index `%s' not in array `%s'", sub->stptr, array_name(symbol));
+		warning("delete: index `%s' not in array `%s'", force_string(sub)->stptr, array_name(symbol));
 	if (sub->flags & FL_TEMP)
 		unref(sub);
 	if (e == nullptr)
@@ -576,16 +603,18 @@ static char *grow_str(char *buf, size_t len)
 	return p;
 }
 
-/* The subscript named by a subscript expression or list, in string form:
- * a borrowed value, or FL_TEMP for the caller to release.  The parts of a
- * list are joined with SUBSEP as it was when the joining began. */
+/* The subscript named by a subscript expression or list: a borrowed
+ * value, or FL_TEMP for the caller to release.  It is in string form, or
+ * an integral number that the array functions turn into text themselves
+ * without converting it.  The parts of a list are joined with SUBSEP as
+ * it was when the joining began. */
 Node *concat_exp(Node *tree)
 {
 	if (tree->kind != NT_EXPRESSION_LIST)
-		return force_string(tree_eval(tree));
-	Node *first = force_string(tree_eval(tree->left));
+		return subscript_value(tree_eval(tree));
 	if (tree->right == nullptr)
-		return first;
+		return subscript_value(tree_eval(tree->left));
+	Node *first = force_string(tree_eval(tree->left));
 	/* Held, so that a part that assigns SUBSEP cannot free it under us. */
 	Node *subsep = dupnode(force_string(SUBSEP_node->value));
 	size_t len = first->str_len;

@@ -9,3 +9,15 @@
 $ 'BEGIN { for (i = 0; i < 800000; i++) a[i] = i; for (k in a) { n++; s = (s * 31 + k) % 1000003; t += a[k] }; print n, s, t; print (799999 in a), (800000 in a), a[654321] }'
 > 800000 553274 319999600000
 > 1 0 654321
+
+# ---- numeric subscripts ----
+
+=== integral numbers name the element of their integer text, in every array operation
+$ 'BEGIN { CONVFMT = "%.2g"; x = 2^53; a[x] = "big"; y = -0; a[y] = "zero"; n = -12345678901; a[n] = "neg"; a[0.5] = "half"; for (k in a) print k, a[k]; print ("9007199254740992" in a), (0 in a), ("-0" in a), ((n "") in a), (-12345678901 in a), ("0.5" in a); delete a[-0]; delete a[2^53]; for (k in a) print k }'
+> 0.5 half
+> 9007199254740992 big
+> 0 zero
+> -12345678901 neg
+> 1 1 0 1 1 1
+> 0.5
+> -12345678901
