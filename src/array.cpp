@@ -7,6 +7,7 @@
 #include "awk.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <string_view>
 
@@ -205,14 +206,34 @@ static bool integer_subscript(const Node *v)
 /* Room for the text of any long, with its sign. */
 constexpr size_t SUBSCRIPT_DIGITS = 24;
 
-/* The text of v, an integer, in digits (up to their end). */
+/* "00" to "99", for writing integers two digits at a time. */
+static constexpr auto digit_pairs = [] {
+	std::array<char, 200> t{};
+	for (int i = 0; i < 100; i++) {
+		t[2 * i] = static_cast<char>('0' + i / 10);
+		t[2 * i + 1] = static_cast<char>('0' + i % 10);
+	}
+	return t;
+}();
+
+/* The text of v, an integer, at the end of digits.  Two digits a step
+ * halve the divisions of a digit-by-digit loop. */
 __attribute__((noinline)) static std::string_view integer_text(long v, char (&digits)[SUBSCRIPT_DIGITS])
 {
 	unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
 	char *p = digits + sizeof digits;
-	do
-		*--p = static_cast<char>('0' + u % 10);
-	while ((u /= 10) != 0);
+	while (u >= 100) {
+		unsigned long pair = u % 100;
+		u /= 100;
+		p -= 2;
+		memcpy(p, &digit_pairs[2 * pair], 2);
+	}
+	if (u >= 10) {
+		p -= 2;
+		memcpy(p, &digit_pairs[2 * u], 2);
+	} else {
+		*--p = static_cast<char>('0' + u);
+	}
 	if (v < 0)
 		*--p = '-';
 	return {p, static_cast<size_t>(digits + sizeof digits - p)};

@@ -21,3 +21,7 @@ $ 'BEGIN { CONVFMT = "%.2g"; x = 2^53; a[x] = "big"; y = -0; a[y] = "zero"; n = 
 > 1 1 0 1 1 1
 > 0.5
 > -12345678901
+
+=== the digits of an integral subscript are those of its string conversion
+$ 'BEGIN { for (i = -1000; i <= 1000; i++) a[i] = 1; for (p = 10; p <= 1e18; p *= 10) { a[p - 1] = 1; a[p] = 1; a[p + 1] = 1; a[-p] = 1 } for (k in a) n++; for (i = -1000; i <= 1000; i++) if (!((i "") in a)) bad = bad " " i; for (p = 10; p <= 1e18; p *= 10) if (!(((p - 1) "") in a) || !((p "") in a) || !(((p + 1) "") in a) || !((-p "") in a)) bad = bad " " p; print n, "[" bad "]" }'
+> 2056 []
