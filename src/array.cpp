@@ -117,7 +117,7 @@ static std::string_view text_of(const Node *s)
 	return {s->stptr, s->str_len};
 }
 
-/* A subscript with what an element keeps of it (elem_hash, elem_len,
+/* A subscript with what its bucket and element keep of it (the code,
  * elem_head), computed once per lookup.  Subscripts of up to HEAD_BYTES
  * are told apart by these alone. */
 struct Key {
@@ -176,13 +176,13 @@ static unsigned long bucket_of(uint32_t code, long nbuckets)
 	return code % static_cast<uint32_t>(nbuckets);
 }
 
-/* Whether element e has the subscript k.  The element's copies settle it
- * for subscripts of up to 8 bytes and rule out nearly every other
- * mismatch; only an equal hash, length and head lead to the bytes after
- * the first 8. */
+/* Whether element e, whose hash code is k's, has the subscript k.  The
+ * element's copies settle it for subscripts of up to 8 bytes and rule out
+ * nearly every other mismatch; only an equal length and head lead to the
+ * bytes after the first 8. */
 static bool same_key(const Node *e, const Key &k)
 {
-	if (e->elem_hash != k.code || e->elem_len != k.len32 || e->elem_head != k.head)
+	if (e->elem_len != k.len32 || e->elem_head != k.head)
 		return false;
 	if (k.text.size() <= HEAD_BYTES)
 		return true;
@@ -259,9 +259,54 @@ static Node *subscript_value(Node *v)
 	return integer_subscript(v) ? v : force_string(v);
 }
 
-/* Create the table (13 buckets) or move every element into the next size
- * up.  Elements are relinked, never copied; each lands at the head of its
- * new chain, old buckets taken from index 0 and chains from their heads. */
+static uint32_t *codes_of(const ArrayBucket *b)
+{
+	return reinterpret_cast<uint32_t *>(b->elems + b->cap);
+}
+
+/* Give bucket b room for cap elements (at least its count). */
+static void resize_bucket(ArrayBucket *b, uint32_t cap)
+{
+	size_t bytes = static_cast<size_t>(cap) * (sizeof(Node *) + sizeof(uint32_t));
+	Node **block = static_cast<Node **>(xrealloc(b->elems, bytes, "grow_bucket", "elems"));
+	/* the codes follow the element pointers: move them to the new end */
+	memmove(block + cap, block + b->cap, b->count * sizeof(uint32_t));
+	b->elems = block;
+	b->cap = cap;
+}
+
+/* Put e, whose subscript hashes to code, at the head of b's chain. */
+static void push_head(ArrayBucket *b, Node *e, uint32_t code)
+{
+	if (b->count == b->cap) {
+		if (b->cap > UINT32_MAX / 2)
+			nomem("grow_bucket", "elems");
+		resize_bucket(b, b->cap == 0 ? 4 : 2 * b->cap);
+	}
+	b->elems[b->count] = e;
+	codes_of(b)[b->count] = code;
+	b->count++;
+}
+
+/* Take element j out of b's chain; the others keep their order. */
+static void remove_at(ArrayBucket *b, uint32_t j)
+{
+	uint32_t *codes = codes_of(b);
+	uint32_t after = b->count - j - 1;
+	memmove(b->elems + j, b->elems + j + 1, after * sizeof(Node *));
+	memmove(codes + j, codes + j + 1, after * sizeof(uint32_t));
+	b->count--;
+}
+
+/*
+ * Create the table (13 buckets) or move every element into the next size
+ * up.  Each element lands at the head of its new chain, old buckets taken
+ * from index 0 and chains from their heads.  The new chains are counted
+ * first, so that each new bucket gets its block at once, with room for two
+ * more elements rounded up to a power of two (most then need one resize
+ * before the next growth); the kept hash codes spare hashing any
+ * subscript again.
+ */
 static void grow_table(Node *symbol)
 {
 	long old_size = symbol->buckets != nullptr ? symbol->nbuckets : 0;
@@ -276,21 +321,27 @@ static void grow_table(Node *symbol)
 		symbol->flags |= FL_ARRAYMAXED;
 		return;
 	}
-	Node **table = static_cast<Node **>(calloc(static_cast<size_t>(new_size), sizeof(Node *)));
-	if (table == nullptr)
-		nomem("grow_table", "new");
+	size_t bytes = static_cast<size_t>(new_size) * sizeof(ArrayBucket);
+	ArrayBucket *table = static_cast<ArrayBucket *>(xmalloc(bytes, "grow_table", "new"));
+	memset(static_cast<void *>(table), 0, bytes);
 	if (old_size == 0) {
 		symbol->nelems = 0;
 	} else {
-		Node **old = symbol->buckets;
-		for (long i = 0; i < old_size; i++) {
-			Node *next;
-			for (Node *e = old[i]; e != nullptr; e = next) {
-				next = e->elem_next;
-				unsigned long b = bucket_of(e->elem_hash, new_size);
-				e->elem_next = table[b];
-				table[b] = e;
+		ArrayBucket *old = symbol->buckets;
+		for (long i = 0; i < old_size; i++)
+			for (uint32_t j = 0; j < old[i].count; j++)
+				table[bucket_of(codes_of(&old[i])[j], new_size)].count++;
+		for (long i = 0; i < new_size; i++) {
+			if (table[i].count > 0) {
+				resize_bucket(&table[i], std::bit_ceil(table[i].count + 2));
+				table[i].count = 0;
 			}
+		}
+		for (long i = 0; i < old_size; i++) {
+			const uint32_t *codes = codes_of(&old[i]);
+			for (uint32_t j = old[i].count; j-- > 0;)
+				push_head(&table[bucket_of(codes[j], new_size)], old[i].elems[j], codes[j]);
+			free(old[i].elems);
 		}
 		free(old);
 	}
@@ -298,15 +349,27 @@ static void grow_table(Node *symbol)
 	symbol->nbuckets = new_size;
 }
 
-/* The link (bucket head or elem_next) that holds the element whose
- * subscript has the same bytes as key, or the null link that ends its
- * chain. */
-static Node **assoc_find(Node *symbol, const Key &key)
+/* The bucket of key, and in *index the place in it of the element whose
+ * subscript has the same bytes as key, or its count when there is none. */
+static ArrayBucket *assoc_find(Node *symbol, const Key &key, uint32_t *index)
 {
-	Node **link = &symbol->buckets[bucket_of(key.code, symbol->nbuckets)];
-	while (*link != nullptr && !same_key(*link, key))
-		link = &(*link)->elem_next;
-	return link;
+	ArrayBucket *b = &symbol->buckets[bucket_of(key.code, symbol->nbuckets)];
+	uint32_t j = 0;
+	if (b->count > 0) {
+		const uint32_t *codes = codes_of(b);
+		while (j < b->count && !(codes[j] == key.code && same_key(b->elems[j], key)))
+			j++;
+	}
+	*index = j;
+	return b;
+}
+
+/* The element with key's subscript, or null. */
+static Node *find_element(Node *symbol, const Key &key)
+{
+	uint32_t j;
+	ArrayBucket *b = assoc_find(symbol, key, &j);
+	return j < b->count ? b->elems[j] : nullptr;
 }
 
 /* An element's subscript node is a plain string: never reformatted when
@@ -363,8 +426,11 @@ static Node *subscript_node(Node *e)
 	return e->elem_sub;
 }
 
+/* Free the table and its bucket blocks (not the elements). */
 static void drop_table(Node *symbol)
 {
+	for (long i = 0; i < symbol->nbuckets; i++)
+		free(symbol->buckets[i].elems);
 	free(symbol->buckets);
 	symbol->buckets = nullptr;
 	symbol->nbuckets = 0;
@@ -407,7 +473,7 @@ Node **assoc_lookup(Node *symbol, Node *subs)
 		dropped = become_array(symbol);
 		grow_table(symbol);
 	} else {
-		Node *e = *assoc_find(symbol, key);
+		Node *e = find_element(symbol, key);
 		if (e != nullptr) {
 			if (subs->flags & FL_TEMP)
 				unref(subs);
@@ -423,15 +489,12 @@ Node **assoc_lookup(Node *symbol, Node *subs)
 	e->kind = NT_ARRAY_ELEMENT;
 	e->flags = 0;
 	e->var_name = nullptr;
-	e->elem_hash = key.code;
 	e->elem_len = key.len32;
 	e->elem_head = key.head;
 	e->elem_value = Nnull_string;
 	/* key may be the text of subs, which make_subscript can release */
 	e->elem_sub = make_subscript(subs, key.text);
-	Node **head = &symbol->buckets[bucket_of(key.code, symbol->nbuckets)];
-	e->elem_next = *head;
-	*head = e;
+	push_head(&symbol->buckets[bucket_of(key.code, symbol->nbuckets)], e, key.code);
 	unref(dropped);
 	return &e->elem_value;
 }
@@ -447,7 +510,7 @@ int in_array(Node *symbol, Node *subs)
 	char digits[SUBSCRIPT_DIGITS];
 	Key key = make_key(subscript_text(sub, digits));
 	/* The subscript may call a function that empties the array. */
-	Node *e = has_table(symbol) ? *assoc_find(symbol, key) : nullptr;
+	Node *e = has_table(symbol) ? find_element(symbol, key) : nullptr;
 	if (sub->flags & FL_TEMP)
 		unref(sub);
 	return e != nullptr;
@@ -480,15 +543,16 @@ void do_delete(Node *symbol, Node *tree)
 		return;
 	}
 	char digits[SUBSCRIPT_DIGITS];
-	Node **link = assoc_find(symbol, make_key(subscript_text(sub, digits)));
-	Node *e = *link;
+	uint32_t j;
+	ArrayBucket *b = assoc_find(symbol, make_key(subscript_text(sub, digits)), &j);
+	Node *e = j < b->count ? b->elems[j] : nullptr;
 	if (e == nullptr && do_lint)
 		warning("delete: index `%s' not in array `%s'", force_string(sub)->stptr, array_name(symbol));
 	if (sub->flags & FL_TEMP)
 		unref(sub);
 	if (e == nullptr)
 		return;
-	*link = e->elem_next;
+	remove_at(b, j);
 	free_element(e);
 	if (--symbol->nelems <= 0)
 		drop_table(symbol);
@@ -499,11 +563,9 @@ void assoc_clear(Node *symbol)
 	if (!has_table(symbol))
 		return;
 	for (long i = 0; i < symbol->nbuckets; i++) {
-		Node *next;
-		for (Node *e = symbol->buckets[i]; e != nullptr; e = next) {
-			next = e->elem_next;
-			free_element(e);
-		}
+		const ArrayBucket *b = &symbol->buckets[i];
+		for (uint32_t j = 0; j < b->count; j++)
+			free_element(b->elems[j]);
 	}
 	drop_table(symbol);
 }
@@ -544,9 +606,11 @@ long assoc_split_count(Node *symbol, Node **elements)
 	long m = symbol->nelems;
 	if (m < 1 || m > ASSOC_SPLIT_MAX)
 		return -1;
-	for (long b = 0; b < symbol->nbuckets; b++) {
+	for (long i = 0; i < symbol->nbuckets; i++) {
+		const ArrayBucket *b = &symbol->buckets[i];
 		long prev = m + 1;
-		for (Node *e = symbol->buckets[b]; e != nullptr; e = e->elem_next) {
+		for (uint32_t j = b->count; j-- > 0;) {
+			Node *e = b->elems[j];
 			long k = sequence_number(e, m);
 			if (k == 0 || k >= prev)
 				return -1;
@@ -564,25 +628,26 @@ void assoc_split_trim(Node *symbol, long n)
 		assoc_clear(symbol);
 		return;
 	}
-	for (long b = 0; b < symbol->nbuckets; b++) {
-		Node *e;
-		while ((e = symbol->buckets[b]) != nullptr && sequence_number(e, LONG_MAX) > n) {
-			symbol->buckets[b] = e->elem_next;
-			free_element(e);
+	for (long i = 0; i < symbol->nbuckets; i++) {
+		ArrayBucket *b = &symbol->buckets[i];
+		while (b->count > 0 && sequence_number(b->elems[b->count - 1], LONG_MAX) > n) {
+			free_element(b->elems[b->count - 1]);
+			b->count--;
 			symbol->nelems--;
 		}
 	}
 }
 
 /* Iteration visits buckets in increasing order and each chain from its
- * head.  The state points at the next element of the current chain, so the
- * caller must not let an element be released between two steps unless it
- * is the current one (the loop over an array works from a snapshot). */
+ * head.  The state counts places in the current chain, so the caller must
+ * not add or delete elements between two steps (the loop over an array
+ * works from a snapshot); a chain that shrank meanwhile is only cut
+ * short. */
 void assoc_scan(Node *symbol, ArrayScan *lookat)
 {
 	lookat->scan_array = symbol;
 	lookat->scan_bucket = 0;
-	lookat->scan_next = nullptr;
+	lookat->scan_pos = 0;
 	lookat->scan_sub = nullptr;
 	if (has_table(symbol))
 		assoc_next(lookat);
@@ -597,22 +662,26 @@ void assoc_next(ArrayScan *lookat)
 		lookat->scan_sub = nullptr;
 		return;
 	}
-	if (lookat->scan_next != nullptr) {
-		lookat->scan_sub = subscript_node(lookat->scan_next);
-		lookat->scan_next = lookat->scan_next->elem_next;
-		return;
+	if (lookat->scan_pos > 0) {
+		const ArrayBucket *b = &symbol->buckets[lookat->scan_bucket - 1];
+		long pos = std::min(lookat->scan_pos, static_cast<long>(b->count));
+		if (pos > 0) {
+			lookat->scan_pos = pos - 1;
+			lookat->scan_sub = subscript_node(b->elems[pos - 1]);
+			return;
+		}
 	}
 	for (long i = lookat->scan_bucket; i < symbol->nbuckets; i++) {
-		Node *head = symbol->buckets[i];
-		if (head != nullptr) {
-			lookat->scan_sub = subscript_node(head);
-			lookat->scan_next = head->elem_next;
+		const ArrayBucket *b = &symbol->buckets[i];
+		if (b->count > 0) {
+			lookat->scan_sub = subscript_node(b->elems[b->count - 1]);
+			lookat->scan_pos = b->count - 1;
 			lookat->scan_bucket = i + 1;
 			return;
 		}
 	}
 	lookat->scan_sub = nullptr;
-	lookat->scan_next = nullptr;
+	lookat->scan_pos = 0;
 }
 
 /* Grow the joined subscript by len bytes, keeping room for a terminator. */

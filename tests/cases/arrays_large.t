@@ -3,6 +3,10 @@
 # pinned by a checksum over the visited subscripts, s = (31 s + k) mod
 # 1000003, worked out from the hash, the sizes and the growth rule.
 
+=== growth, deletion and reinsertion keep the order of chains
+$ 'BEGIN { for (i = 0; i < 5000; i++) a[i] = i; for (i = 0; i < 5000; i += 3) delete a[i]; for (i = 0; i < 5000; i += 7) a[i] = -i; for (i = 0; i < 300; i++) a[i "x"] = i; delete a[4998]; delete a["7x"]; for (k in a) { n++; s = (s * 31 + (k ~ /x/ ? 7000 + k : k)) % 1000003; t += a[k] }; print n, s, t }'
+> 3870 634074 5405199
+
 # ---- former bugs ----
 
 === past 720467 elements the table grows beyond 65497 buckets
