@@ -323,6 +323,17 @@ TEST_F(Arrays, LintWarnings)
 	EXPECT_NE(err.find("warning: delete: index `gone' not in array `a'"), std::string::npos) << err;
 }
 
+// Every length of tail after the unrolled steps, the last byte above 127.
+TEST_F(Arrays, HashOfEveryPrefix)
+{
+	const char text[] = "abcdefghijklmnop\xff";
+	const unsigned long expect[] = {0, 97, 6363201, 807794786, 3518636162, 3176136803, 2534611139,
+		1182144612, 1869873412, 1854947429, 1977932101, 3700848742, 3245187462, 998293607,
+		1695963591, 977737832, 1877410312, 2346811639};
+	for (size_t n = 0; n < sizeof expect / sizeof expect[0]; n++)
+		EXPECT_EQ(hash(text, n, 1UL << 32), expect[n]) << n;
+}
+
 // A subscript of up to 8 bytes that is not adopted is kept in the element
 // alone; an iteration gets it back byte for byte.
 TEST_F(Arrays, ShortSubscriptsComeBackWhole)
