@@ -276,11 +276,13 @@ static uint32_t *codes_of(const ArrayBucket *b)
 	return reinterpret_cast<uint32_t *>(b->elems + b->cap);
 }
 
-/* Give bucket b room for cap elements (at least its count). */
+/* Give bucket b room for cap elements (at least its count).  A bucket's
+ * block is part of the table, and running out of memory for it is
+ * reported as for the table. */
 static void resize_bucket(ArrayBucket *b, uint32_t cap)
 {
 	size_t bytes = static_cast<size_t>(cap) * (sizeof(Node *) + sizeof(uint32_t));
-	Node **block = static_cast<Node **>(xrealloc(b->elems, bytes, "grow_bucket", "elems"));
+	Node **block = static_cast<Node **>(xrealloc(b->elems, bytes, "grow_table", "new"));
 	/* the codes follow the element pointers: move them to the new end */
 	memmove(block + cap, block + b->cap, b->count * sizeof(uint32_t));
 	b->elems = block;
@@ -292,7 +294,7 @@ static void push_head(ArrayBucket *b, Node *e, uint32_t code)
 {
 	if (b->count == b->cap) {
 		if (b->cap > UINT32_MAX / 2)
-			nomem("grow_bucket", "elems");
+			nomem("grow_table", "new");
 		resize_bucket(b, b->cap == 0 ? 4 : 2 * b->cap);
 	}
 	b->elems[b->count] = e;
