@@ -192,7 +192,7 @@ static unsigned long bucket_of(uint32_t code, long nbuckets)
  * element's copies settle it for subscripts of up to 8 bytes and rule out
  * nearly every other mismatch; only an equal length and head lead to the
  * bytes after the first 8. */
-static bool same_key(const Node *e, const Key &k)
+ARRAY_INLINE static bool same_key(const Node *e, const Key &k)
 {
 	if (e->elem_len != k.len32 || e->elem_head != k.head)
 		return false;
@@ -379,7 +379,7 @@ ARRAY_INLINE static ArrayBucket *assoc_find(Node *symbol, const Key &key, uint32
 }
 
 /* The element with key's subscript, or null. */
-static Node *find_element(Node *symbol, const Key &key)
+ARRAY_INLINE static Node *find_element(Node *symbol, const Key &key)
 {
 	uint32_t j;
 	ArrayBucket *b = assoc_find(symbol, key, &j);
@@ -416,11 +416,12 @@ static Node *make_subscript(Node *sub, std::string_view key)
 	return own;
 }
 
-/* The text of element e's subscript: its node's, or the bytes kept in
- * elem_head, unpacked into buf, when it has none. */
-static std::string_view element_text(const Node *e, char (&buf)[HEAD_BYTES])
+/* The text of element e's subscript: for one of up to HEAD_BYTES the
+ * bytes kept in elem_head, unpacked into buf, so that its node, if any,
+ * is not read; else its node's. */
+ARRAY_INLINE static std::string_view element_text(const Node *e, char (&buf)[HEAD_BYTES])
 {
-	if (e->elem_sub != nullptr)
+	if (e->elem_len > HEAD_BYTES)
 		return text_of(e->elem_sub);
 	uint64_t v = e->elem_head;
 	if constexpr (std::endian::native == std::endian::big)
@@ -714,6 +715,8 @@ static char *grow_str(char *buf, size_t len)
  * it was when the joining began. */
 Node *concat_exp(Node *tree)
 {
+	if (tree->kind == NT_VALUE)  /* a constant keeps its text once made */
+		return force_string(tree);
 	if (tree->kind != NT_EXPRESSION_LIST)
 		return subscript_value(tree_eval(tree));
 	if (tree->right == nullptr)
