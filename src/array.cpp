@@ -1,8 +1,9 @@
 /*
  * array.cpp -- associative arrays: growing hash tables of elements keyed by
  * strings, and the string hash shared with the symbol table.  An array owns
- * its bucket table, its element nodes and each element's private subscript
- * string; element values are ordinary counted references.
+ * its bucket table with each bucket's block, its element nodes and each
+ * element's private subscript (a string node, or the bytes kept in the
+ * element for a short one); element values are ordinary counted references.
  */
 #include "awk.h"
 
@@ -18,10 +19,11 @@
 /* Bucket counts, in growth order: the largest primes below 2^4, 2^7, 2^10
  * and 2^13, then each the largest prime below twice the one before.  The
  * steps up to 65497 fix the iteration order of every array that never
- * grows past them, so they must not change.  The schedule used to stop at
- * 65497, which made chains grow with the array beyond 720000 elements
- * (10^7 integer keys took 102 s); the last size, below 2^31, would take
- * some 10^10 elements to outgrow. */
+ * grows past them, so they must not change.  Without the larger ones,
+ * chains would grow with the array beyond 720467 elements and filling it
+ * would cost the square of its size (10^7 integer keys: 102 s instead of
+ * a few); the last size, below 2^31, would take some 10^10 elements to
+ * outgrow. */
 static constexpr long table_sizes[] = {
 	13, 127, 1021, 8191, 16381, 32749, 65497, 130987, 261973, 523937, 1047859,
 	2095699, 4191391, 8382767, 16765531, 33531061, 67062103, 134124191,
@@ -129,9 +131,9 @@ static std::string_view text_of(const Node *s)
 	return {s->stptr, s->str_len};
 }
 
-/* A subscript with what its bucket and element keep of it (the code,
- * elem_head), computed once per lookup.  Subscripts of up to HEAD_BYTES
- * are told apart by these alone. */
+/* A subscript with what its bucket and element keep of it (hash code,
+ * length, head), computed once per lookup.  Subscripts of up to
+ * HEAD_BYTES are told apart by these alone. */
 struct Key {
 	std::string_view text;
 	uint32_t code;
