@@ -7,6 +7,11 @@
 $ 'BEGIN { for (i = 0; i < 5000; i++) a[i] = i; for (i = 0; i < 5000; i += 3) delete a[i]; for (i = 0; i < 5000; i += 7) a[i] = -i; for (i = 0; i < 300; i++) a[i "x"] = i; delete a[4998]; delete a["7x"]; for (k in a) { n++; s = (s * 31 + (k ~ /x/ ? 7000 + k : k)) % 1000003; t += a[k] }; print n, s, t }'
 > 3870 634074 5405199
 
+=== a loop keeps the subscripts it visits when the body deletes their elements
+$ 'BEGIN { for (i = 0; i < 2000; i++) a[i] = i; for (k in a) { delete a[k]; s += k; a[k "x"] = 1 } for (k in a) n++; print s, n; for (k in a) { delete a; t += k } print t }'
+> 1999000 2000
+> 1999000
+
 # ---- former bugs ----
 
 === past 720467 elements the table grows beyond 65497 buckets
