@@ -1,25 +1,76 @@
 /*
  * array.cpp -- associative arrays: growing hash tables of elements keyed by
  * strings, and the string hash shared with the symbol table.  An array owns
- * its bucket table, its element nodes and each element's private subscript
- * string; element values are ordinary counted references.
+ * its bucket table with each bucket's block, its element nodes and each
+ * element's private subscript (a string node, or the bytes kept in the
+ * element for a short one); element values are ordinary counted references.
  */
 #include "awk.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <string_view>
 
-/* Bucket counts, in growth order.  A table holds at most the last size;
- * past it chains simply grow longer. */
-static constexpr long table_sizes[] = {13, 127, 1021, 8191, 16381, 32749, 65497};
+/* On the lookup path: inlined into each caller, which saves some 16 of
+ * the 160 instructions of a lookup in calls and saved registers. */
+#define ARRAY_INLINE __attribute__((always_inline)) inline
+
+/* Bucket counts, in growth order: the largest primes below 2^4, 2^7, 2^10
+ * and 2^13, then each the largest prime below twice the one before.  The
+ * steps up to 65497 fix the iteration order of every array that never
+ * grows past them, so they must not change.  Without the larger ones,
+ * chains would grow with the array beyond 720467 elements and filling it
+ * would cost the square of its size (10^7 integer keys: 102 s instead of
+ * a few); the last size, below 2^31, would take some 10^10 elements to
+ * outgrow. */
+static constexpr long table_sizes[] = {
+	13, 127, 1021, 8191, 16381, 32749, 65497, 130987, 261973, 523937, 1047859,
+	2095699, 4191391, 8382767, 16765531, 33531061, 67062103, 134124191,
+	268248367, 536496731, 1072993459, 2145986911,
+};
+
+static constexpr bool is_prime(long n)
+{
+	if (n < 2)
+		return false;
+	for (long d = 2; d * d <= n; d++)
+		if (n % d == 0)
+			return false;
+	return true;
+}
+
+/* True when size is a prime and none lies between it and limit. */
+static constexpr bool largest_prime_below(long size, long limit)
+{
+	if (size >= limit || !is_prime(size))
+		return false;
+	for (long n = size + 1; n < limit; n++)
+		if (is_prime(n))
+			return false;
+	return true;
+}
+
+static constexpr bool schedule_follows_its_rule()
+{
+	for (int i = 0; i < 4; i++)
+		if (!largest_prime_below(table_sizes[i], 1L << (4 + 3 * i)))
+			return false;
+	for (size_t i = 4; i < sizeof table_sizes / sizeof table_sizes[0]; i++)
+		if (!largest_prime_below(table_sizes[i], 2 * table_sizes[i - 1]))
+			return false;
+	return true;
+}
+static_assert(schedule_follows_its_rule(), "each size is the largest prime below its bound");
 
 /* An insertion that makes the average chain longer than this grows the
  * table: 13 buckets hold 142 elements, the 143rd grows them to 127. */
 static constexpr long AVG_CHAIN_MAX = 10;
 
-/* h = c + 65599 * h over the bytes, modulo 2^32, reduced below hsize.
- * Iteration order of arrays depends on it, so it must not change.  The
- * unrolled loop computes exactly the byte-by-byte recurrence. */
-unsigned long hash(const char *s, size_t len, unsigned long hsize)
+/* h = c + 65599 * h over the bytes, modulo 2^32.  Iteration order of
+ * arrays depends on it, so it must not change.  The unrolled loop computes
+ * exactly the byte-by-byte recurrence. */
+ARRAY_INLINE static uint32_t hash_code(const char *s, size_t len)
 {
 	uint32_t h = 0;
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
@@ -35,8 +86,23 @@ unsigned long hash(const char *s, size_t len, unsigned long hsize)
 		h = p[7] + 65599u * h;
 		p += 8;
 	}
-	for (size_t rest = len & 7; rest > 0; rest--)
-		h = *p++ + 65599u * h;
+	switch (len & 7) {  /* the rest without a loop: most subscripts are short */
+	case 7: h = *p++ + 65599u * h; [[fallthrough]];
+	case 6: h = *p++ + 65599u * h; [[fallthrough]];
+	case 5: h = *p++ + 65599u * h; [[fallthrough]];
+	case 4: h = *p++ + 65599u * h; [[fallthrough]];
+	case 3: h = *p++ + 65599u * h; [[fallthrough]];
+	case 2: h = *p++ + 65599u * h; [[fallthrough]];
+	case 1: h = *p + 65599u * h; break;
+	default: break;
+	}
+	return h;
+}
+
+/* hash_code reduced below hsize. */
+unsigned long hash(const char *s, size_t len, unsigned long hsize)
+{
+	unsigned long h = hash_code(s, len);
 	if (h >= hsize)
 		h %= hsize;
 	return h;
@@ -60,43 +126,203 @@ static Node *resolve_param(Node *symbol)
 	return symbol;
 }
 
-static unsigned long bucket_of(std::string_view key, long nbuckets)
-{
-	return hash(key.data(), key.size(), static_cast<unsigned long>(nbuckets));
-}
-
 static std::string_view text_of(const Node *s)
 {
 	return {s->stptr, s->str_len};
 }
 
-/* The subscript text of a value.  A number without a current string whose
- * value is an integer in the 32-bit range gets the text force_string would
- * give it ("%ld"), written into digits without touching the node, so that
- * looking up an existing element by number allocates nothing.  Any other
- * value is converted in place. */
-static std::string_view subscript_text(Node *subs, char (&digits)[16])
+/* A subscript with what its bucket and element keep of it (hash code,
+ * length, head), computed once per lookup.  Subscripts of up to
+ * HEAD_BYTES are told apart by these alone. */
+struct Key {
+	std::string_view text;
+	uint32_t code;
+	uint32_t len32;
+	uint64_t head;
+};
+
+static_assert(offsetof(Node, elem_head) + sizeof(uint64_t) <= offsetof(Node, kind),
+	"an element's copies of its subscript fit in the variant");
+
+static constexpr size_t HEAD_BYTES = sizeof(uint64_t);
+
+/* n bytes at p as a number whose byte k (counted from the low end) is
+ * p[k], whatever the machine's byte order. */
+static uint64_t load_le(const char *p, size_t n)
 {
-	if ((subs->flags & (FL_STRCUR | FL_NUMCUR)) == FL_NUMCUR) {
-		double d = subs->numval;
-		if (d >= -2147483648.0 && d <= 2147483647.0 && d == static_cast<double>(static_cast<long>(d))) {
-			long v = static_cast<long>(d);
-			unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
-			char *p = digits + sizeof digits;
-			do
-				*--p = static_cast<char>('0' + u % 10);
-			while ((u /= 10) != 0);
-			if (v < 0)
-				*--p = '-';
-			return {p, static_cast<size_t>(digits + sizeof digits - p)};
-		}
+	uint64_t v = 0;
+	memcpy(&v, p, n);
+	if constexpr (std::endian::native == std::endian::big)
+		v = __builtin_bswap64(v);
+	return v;
+}
+
+/* elem_head: the first 8 bytes of a text (all of it when shorter, the
+ * rest zero), byte k of the text as byte k of the number.  Texts of 4 to 7
+ * bytes are read with two overlapping loads and shorter ones byte by byte
+ * (positions 0, n/2 and n-1 cover them all), so no copy loop runs per
+ * lookup. */
+ARRAY_INLINE static uint64_t head_of(std::string_view text)
+{
+	const char *p = text.data();
+	size_t n = text.size();
+	if (n >= 8)
+		return load_le(p, 8);
+	if (n >= 4)
+		return load_le(p, 4) | load_le(p + n - 4, 4) << (8 * (n - 4));
+	if (n > 0) {
+		auto byte = [p](size_t k) { return static_cast<uint64_t>(static_cast<unsigned char>(p[k])); };
+		return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
 	}
+	return 0;
+}
+
+ARRAY_INLINE static Key make_key(std::string_view text)
+{
+	return {text, hash_code(text.data(), text.size()),
+		static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX)), head_of(text)};
+}
+
+/* Hash codes are below 2^32 and so are table sizes, so 32-bit division
+ * gives what hash() does. */
+static unsigned long bucket_of(uint32_t code, long nbuckets)
+{
+	return code % static_cast<uint32_t>(nbuckets);
+}
+
+/* Whether element e, whose hash code is k's, has the subscript k.  The
+ * element's copies settle it for subscripts of up to 8 bytes and rule out
+ * nearly every other mismatch; only an equal length and head lead to the
+ * bytes after the first 8. */
+ARRAY_INLINE static bool same_key(const Node *e, const Key &k)
+{
+	if (e->elem_len != k.len32 || e->elem_head != k.head)
+		return false;
+	if (k.text.size() <= HEAD_BYTES)
+		return true;
+	const Node *s = e->elem_sub;
+	return s->str_len == k.text.size()
+		&& memcmp(s->stptr + HEAD_BYTES, k.text.data() + HEAD_BYTES, k.text.size() - HEAD_BYTES) == 0;
+}
+
+/* Whether v is a number without a current string whose value is an
+ * integer of the 64-bit range, whose text force_string would make "%ld"
+ * whatever CONVFMT says. */
+static bool integer_subscript(const Node *v)
+{
+	if ((v->flags & (FL_STRCUR | FL_NUMCUR)) != FL_NUMCUR)
+		return false;
+	double d = v->numval;
+	return d >= -9223372036854775808.0 && d < 9223372036854775808.0
+		&& static_cast<double>(static_cast<long>(d)) == d;
+}
+
+/* Room for the text of any long, with its sign. */
+constexpr size_t SUBSCRIPT_DIGITS = 24;
+
+/* "00" to "99", for writing integers two digits at a time. */
+static constexpr auto digit_pairs = [] {
+	std::array<char, 200> t{};
+	for (int i = 0; i < 100; i++) {
+		t[2 * i] = static_cast<char>('0' + i / 10);
+		t[2 * i + 1] = static_cast<char>('0' + i % 10);
+	}
+	return t;
+}();
+
+/* The text of v, an integer, at the end of digits.  Two digits a step
+ * halve the divisions of a digit-by-digit loop. */
+__attribute__((noinline)) static std::string_view integer_text(long v, char (&digits)[SUBSCRIPT_DIGITS])
+{
+	unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+	char *p = digits + sizeof digits;
+	while (u >= 100) {
+		unsigned long pair = u % 100;
+		u /= 100;
+		p -= 2;
+		memcpy(p, &digit_pairs[2 * pair], 2);
+	}
+	if (u >= 10) {
+		p -= 2;
+		memcpy(p, &digit_pairs[2 * u], 2);
+	} else {
+		*--p = static_cast<char>('0' + u);
+	}
+	if (v < 0)
+		*--p = '-';
+	return {p, static_cast<size_t>(digits + sizeof digits - p)};
+}
+
+/* The subscript text of a value.  An integer_subscript gets its text
+ * written into digits, without touching the node, so that neither a
+ * lookup by number nor a new element's subscript converts the number
+ * (filling 600000 elements by a loop counter took two fifths more
+ * instructions with the conversion).  Any other value is converted in
+ * place. */
+ARRAY_INLINE static std::string_view subscript_text(Node *subs, char (&digits)[SUBSCRIPT_DIGITS])
+{
+	if (integer_subscript(subs))
+		return integer_text(static_cast<long>(subs->numval), digits);
 	return text_of(force_string(subs));
 }
 
-/* Create the table (13 buckets) or move every element into the next size
- * up.  Elements are relinked, never copied; each lands at the head of its
- * new chain, old buckets taken from index 0 and chains from their heads. */
+/* A subscript value for subscript_text: v itself when it is an
+ * integer_subscript, else v in string form. */
+static Node *subscript_value(Node *v)
+{
+	return integer_subscript(v) ? v : force_string(v);
+}
+
+static uint32_t *codes_of(const ArrayBucket *b)
+{
+	return reinterpret_cast<uint32_t *>(b->elems + b->cap);
+}
+
+/* Give bucket b room for cap elements (at least its count).  A bucket's
+ * block is part of the table, and running out of memory for it is
+ * reported as for the table. */
+static void resize_bucket(ArrayBucket *b, uint32_t cap)
+{
+	size_t bytes = static_cast<size_t>(cap) * (sizeof(Node *) + sizeof(uint32_t));
+	Node **block = static_cast<Node **>(xrealloc(b->elems, bytes, "grow_table", "new"));
+	/* the codes follow the element pointers: move them to the new end */
+	memmove(block + cap, block + b->cap, b->count * sizeof(uint32_t));
+	b->elems = block;
+	b->cap = cap;
+}
+
+/* Put e, whose subscript hashes to code, at the head of b's chain. */
+static void push_head(ArrayBucket *b, Node *e, uint32_t code)
+{
+	if (b->count == b->cap) {
+		if (b->cap > UINT32_MAX / 2)
+			nomem("grow_table", "new");
+		resize_bucket(b, b->cap == 0 ? 4 : 2 * b->cap);
+	}
+	b->elems[b->count] = e;
+	codes_of(b)[b->count] = code;
+	b->count++;
+}
+
+/* Take element j out of b's chain; the others keep their order. */
+static void remove_at(ArrayBucket *b, uint32_t j)
+{
+	uint32_t *codes = codes_of(b);
+	uint32_t after = b->count - j - 1;
+	memmove(b->elems + j, b->elems + j + 1, after * sizeof(Node *));
+	memmove(codes + j, codes + j + 1, after * sizeof(uint32_t));
+	b->count--;
+}
+
+/*
+ * Create the table (13 buckets) or move every element into the next size
+ * up.  Each element lands at the head of its new chain, old buckets taken
+ * from index 0 and chains from their heads.  The new chains are counted
+ * first, so that each new bucket gets its block at once, with room for two
+ * more elements rounded up to a power of two (most then need one resize
+ * before the next growth); the kept hash codes spare hashing any
+ * subscript again.
+ */
 static void grow_table(Node *symbol)
 {
 	long old_size = symbol->buckets != nullptr ? symbol->nbuckets : 0;
@@ -111,21 +337,27 @@ static void grow_table(Node *symbol)
 		symbol->flags |= FL_ARRAYMAXED;
 		return;
 	}
-	size_t bytes = static_cast<size_t>(new_size) * sizeof(Node *);
-	Node **table = static_cast<Node **>(xmalloc(bytes, "grow_table", "new"));
-	memset(table, 0, bytes);
+	size_t bytes = static_cast<size_t>(new_size) * sizeof(ArrayBucket);
+	ArrayBucket *table = static_cast<ArrayBucket *>(xmalloc(bytes, "grow_table", "new"));
+	memset(static_cast<void *>(table), 0, bytes);
 	if (old_size == 0) {
 		symbol->nelems = 0;
 	} else {
-		Node **old = symbol->buckets;
-		for (long i = 0; i < old_size; i++) {
-			Node *next;
-			for (Node *e = old[i]; e != nullptr; e = next) {
-				next = e->elem_next;
-				unsigned long b = bucket_of(text_of(e->elem_sub), new_size);
-				e->elem_next = table[b];
-				table[b] = e;
+		ArrayBucket *old = symbol->buckets;
+		for (long i = 0; i < old_size; i++)
+			for (uint32_t j = 0; j < old[i].count; j++)
+				table[bucket_of(codes_of(&old[i])[j], new_size)].count++;
+		for (long i = 0; i < new_size; i++) {
+			if (table[i].count > 0) {
+				resize_bucket(&table[i], std::bit_ceil(table[i].count + 2));
+				table[i].count = 0;
 			}
+		}
+		for (long i = 0; i < old_size; i++) {
+			const uint32_t *codes = codes_of(&old[i]);
+			for (uint32_t j = old[i].count; j-- > 0;)
+				push_head(&table[bucket_of(codes[j], new_size)], old[i].elems[j], codes[j]);
+			free(old[i].elems);
 		}
 		free(old);
 	}
@@ -133,33 +365,88 @@ static void grow_table(Node *symbol)
 	symbol->nbuckets = new_size;
 }
 
-/* The element of bucket b whose subscript has the same bytes as key, or
- * null. */
-static Node *assoc_find(Node *symbol, std::string_view key, unsigned long b)
+/* The bucket of key, and in *index the place in it of the element whose
+ * subscript has the same bytes as key, or its count when there is none. */
+ARRAY_INLINE static ArrayBucket *assoc_find(Node *symbol, const Key &key, uint32_t *index)
 {
-	for (Node *e = symbol->buckets[b]; e != nullptr; e = e->elem_next) {
-		const Node *s = e->elem_sub;
-		if (s->str_len == key.size() && memcmp(s->stptr, key.data(), key.size()) == 0)
-			return e;
+	ArrayBucket *b = &symbol->buckets[bucket_of(key.code, symbol->nbuckets)];
+	uint32_t j = 0;
+	if (b->count > 0) {
+		const uint32_t *codes = codes_of(b);
+		while (j < b->count && !(codes[j] == key.code && same_key(b->elems[j], key)))
+			j++;
 	}
-	return nullptr;
+	*index = j;
+	return b;
 }
 
-/* The element's private subscript: a temporary is adopted, anything else
- * copied.  It is a plain string from now on: never reformatted when
+/* The element with key's subscript, or null. */
+ARRAY_INLINE static Node *find_element(Node *symbol, const Key &key)
+{
+	uint32_t j;
+	ArrayBucket *b = assoc_find(symbol, key, &j);
+	return j < b->count ? b->elems[j] : nullptr;
+}
+
+/* An element's subscript node is a plain string: never reformatted when
  * CONVFMT changes (the text is its hash key) and never taken for a number
  * by comparisons. */
-static Node *make_subscript(Node *sub)
+static Node *as_subscript(Node *own)
 {
-	Node *own = (sub->flags & FL_TEMP) ? dupnode(sub) : make_str_node(sub->stptr, sub->str_len, 0);
 	own->flags &= ~(FL_NUMBER | FL_NUMCUR | FL_MAYBE_NUM);
 	own->flags |= FL_STRING;
 	own->str_fmt = -1;
 	return own;
 }
 
+/*
+ * The subscript node of a new element, whose text is key, or null when
+ * the element keeps the text alone: a temporary string is adopted; any
+ * other subscript of up to HEAD_BYTES lives in elem_head until an
+ * iteration asks for its node, which spares a node and a string per
+ * element (10^7 integer keys: 2.0 GB to 1.1 GB); a longer one is copied
+ * from key.  A temporary that is not adopted is released, and a number
+ * without text is never converted for its subscript.
+ */
+static Node *make_subscript(Node *sub, std::string_view key)
+{
+	if ((sub->flags & (FL_TEMP | FL_STRCUR)) == (FL_TEMP | FL_STRCUR))
+		return as_subscript(dupnode(sub));
+	Node *own = key.size() <= HEAD_BYTES ? nullptr : as_subscript(make_str_node(key.data(), key.size(), 0));
+	free_temp(sub);
+	return own;
+}
+
+/* The text of element e's subscript: for one of up to HEAD_BYTES the
+ * bytes kept in elem_head, unpacked into buf, so that its node, if any,
+ * is not read; else its node's. */
+ARRAY_INLINE static std::string_view element_text(const Node *e, char (&buf)[HEAD_BYTES])
+{
+	if (e->elem_len > HEAD_BYTES)
+		return text_of(e->elem_sub);
+	uint64_t v = e->elem_head;
+	if constexpr (std::endian::native == std::endian::big)
+		v = __builtin_bswap64(v);
+	memcpy(buf, &v, HEAD_BYTES);
+	return {buf, e->elem_len};
+}
+
+/* Element e's subscript node, made from elem_head the first time. */
+static Node *subscript_node(Node *e)
+{
+	if (e->elem_sub == nullptr) {
+		char buf[HEAD_BYTES];
+		std::string_view text = element_text(e, buf);
+		e->elem_sub = as_subscript(make_str_node(text.data(), text.size(), 0));
+	}
+	return e->elem_sub;
+}
+
+/* Free the table and its bucket blocks (not the elements). */
 static void drop_table(Node *symbol)
 {
+	for (long i = 0; i < symbol->nbuckets; i++)
+		free(symbol->buckets[i].elems);
 	free(symbol->buckets);
 	set_empty_array(symbol);
 	symbol->flags &= ~FL_ARRAYMAXED;
@@ -190,38 +477,35 @@ static Node *become_array(Node *symbol)
  * slot lives until the element is deleted or the array cleared. */
 Node **assoc_lookup(Node *symbol, Node *subs)
 {
-	char digits[16];
-	std::string_view key = subscript_text(subs, digits);
+	char digits[SUBSCRIPT_DIGITS];
+	Key key = make_key(subscript_text(subs, digits));
 	check_array_use(symbol);
-	unsigned long b;
 	Node *dropped = nullptr;
 	if (!has_table(symbol)) {
 		dropped = become_array(symbol);
 		grow_table(symbol);
-		b = bucket_of(key, symbol->nbuckets);
 	} else {
-		b = bucket_of(key, symbol->nbuckets);
-		Node *e = assoc_find(symbol, key, b);
+		Node *e = find_element(symbol, key);
 		if (e != nullptr) {
 			free_temp(subs);
 			return &e->elem_value;
 		}
 	}
-	if (do_lint && key.empty())
+	if (do_lint && key.text.empty())
 		warning("subscript of array `%s' is null string", array_name(symbol));
 	symbol->nelems++;
-	if (!(symbol->flags & FL_ARRAYMAXED) && symbol->nelems / symbol->nbuckets > AVG_CHAIN_MAX) {
+	if (!(symbol->flags & FL_ARRAYMAXED) && symbol->nelems / symbol->nbuckets > AVG_CHAIN_MAX)
 		grow_table(symbol);
-		b = bucket_of(key, symbol->nbuckets);
-	}
 	Node *e = getnode();
 	e->kind = NT_ARRAY_ELEMENT;
 	e->flags = 0;
 	e->var_name = nullptr;
-	e->elem_sub = make_subscript(force_string(subs));
+	e->elem_len = key.len32;
+	e->elem_head = key.head;
 	e->elem_value = Nnull_string;
-	e->elem_next = symbol->buckets[b];
-	symbol->buckets[b] = e;
+	/* key may be the text of subs, which make_subscript can release */
+	e->elem_sub = make_subscript(subs, key.text);
+	push_head(&symbol->buckets[bucket_of(key.code, symbol->nbuckets)], e, key.code);
 	unref(dropped);
 	return &e->elem_value;
 }
@@ -234,10 +518,10 @@ int in_array(Node *symbol, Node *subs)
 	if (!has_table(symbol))
 		return 0;
 	Node *sub = concat_exp(subs);
+	char digits[SUBSCRIPT_DIGITS];
+	Key key = make_key(subscript_text(sub, digits));
 	/* The subscript may call a function that empties the array. */
-	Node *e = has_table(symbol)
-		? assoc_find(symbol, text_of(sub), bucket_of(text_of(sub), symbol->nbuckets))
-		: nullptr;
+	Node *e = has_table(symbol) ? find_element(symbol, key) : nullptr;
 	free_temp(sub);
 	return e != nullptr;
 }
@@ -267,20 +551,16 @@ void do_delete(Node *symbol, Node *tree)
 		free_temp(sub);
 		return;
 	}
-	Node **link = &symbol->buckets[bucket_of(text_of(sub), symbol->nbuckets)];
-	while (*link != nullptr) {
-		const Node *s = (*link)->elem_sub;
-		if (s->str_len == sub->str_len && memcmp(s->stptr, sub->stptr, sub->str_len) == 0)
-			break;
-		link = &(*link)->elem_next;
-	}
-	Node *e = *link;
+	char digits[SUBSCRIPT_DIGITS];
+	uint32_t j;
+	ArrayBucket *b = assoc_find(symbol, make_key(subscript_text(sub, digits)), &j);
+	Node *e = j < b->count ? b->elems[j] : nullptr;
 	if (e == nullptr && do_lint)
-		warning("delete: index `%s' not in array `%s'", sub->stptr, array_name(symbol));
+		warning("delete: index `%s' not in array `%s'", force_string(sub)->stptr, array_name(symbol));
 	free_temp(sub);
 	if (e == nullptr)
 		return;
-	*link = e->elem_next;
+	remove_at(b, j);
 	free_element(e);
 	if (--symbol->nelems <= 0)
 		drop_table(symbol);
@@ -291,24 +571,24 @@ void assoc_clear(Node *symbol)
 	if (!has_table(symbol))
 		return;
 	for (long i = 0; i < symbol->nbuckets; i++) {
-		Node *next;
-		for (Node *e = symbol->buckets[i]; e != nullptr; e = next) {
-			next = e->elem_next;
-			free_element(e);
-		}
+		const ArrayBucket *b = &symbol->buckets[i];
+		for (uint32_t j = 0; j < b->count; j++)
+			free_element(b->elems[j]);
 	}
 	drop_table(symbol);
 }
 
-/* The value of a subscript that is the text of an integer from 1 to max
- * as an integer subscript gets it (no sign, no leading zero), else 0. */
-static long sequence_number(const Node *sub, long max)
+/* The value of element e's subscript when it is the text of an integer
+ * from 1 to max as an integer subscript gets it (no sign, no leading
+ * zero), else 0. */
+static long sequence_number(const Node *e, long max)
 {
-	if (sub->str_len == 0 || sub->str_len > 18 || sub->stptr[0] == '0')
+	char buf[HEAD_BYTES];
+	std::string_view sub = element_text(e, buf);
+	if (sub.empty() || sub.size() > 18 || sub[0] == '0')
 		return 0;
 	long k = 0;
-	for (size_t i = 0; i < sub->str_len; i++) {
-		char c = sub->stptr[i];
+	for (char c : sub) {
 		if (c < '0' || c > '9')
 			return 0;
 		k = k * 10 + (c - '0');
@@ -334,10 +614,12 @@ long assoc_split_count(Node *symbol, Node **elements)
 	long m = symbol->nelems;
 	if (m < 1 || m > ASSOC_SPLIT_MAX)
 		return -1;
-	for (long b = 0; b < symbol->nbuckets; b++) {
+	for (long i = 0; i < symbol->nbuckets; i++) {
+		const ArrayBucket *b = &symbol->buckets[i];
 		long prev = m + 1;
-		for (Node *e = symbol->buckets[b]; e != nullptr; e = e->elem_next) {
-			long k = sequence_number(e->elem_sub, m);
+		for (uint32_t j = b->count; j-- > 0;) {
+			Node *e = b->elems[j];
+			long k = sequence_number(e, m);
 			if (k == 0 || k >= prev)
 				return -1;
 			prev = k;
@@ -354,25 +636,26 @@ void assoc_split_trim(Node *symbol, long n)
 		assoc_clear(symbol);
 		return;
 	}
-	for (long b = 0; b < symbol->nbuckets; b++) {
-		Node *e;
-		while ((e = symbol->buckets[b]) != nullptr && sequence_number(e->elem_sub, LONG_MAX) > n) {
-			symbol->buckets[b] = e->elem_next;
-			free_element(e);
+	for (long i = 0; i < symbol->nbuckets; i++) {
+		ArrayBucket *b = &symbol->buckets[i];
+		while (b->count > 0 && sequence_number(b->elems[b->count - 1], LONG_MAX) > n) {
+			free_element(b->elems[b->count - 1]);
+			b->count--;
 			symbol->nelems--;
 		}
 	}
 }
 
 /* Iteration visits buckets in increasing order and each chain from its
- * head.  The state points at the next element of the current chain, so the
- * caller must not let an element be released between two steps unless it
- * is the current one (the loop over an array works from a snapshot). */
+ * head.  The state counts places in the current chain, so the caller must
+ * not add or delete elements between two steps (the loop over an array
+ * works from a snapshot); a chain that shrank meanwhile is only cut
+ * short. */
 void assoc_scan(Node *symbol, ArrayScan *lookat)
 {
 	lookat->scan_array = symbol;
 	lookat->scan_bucket = 0;
-	lookat->scan_next = nullptr;
+	lookat->scan_pos = 0;
 	lookat->scan_sub = nullptr;
 	if (has_table(symbol))
 		assoc_next(lookat);
@@ -387,22 +670,26 @@ void assoc_next(ArrayScan *lookat)
 		lookat->scan_sub = nullptr;
 		return;
 	}
-	if (lookat->scan_next != nullptr) {
-		lookat->scan_sub = lookat->scan_next->elem_sub;
-		lookat->scan_next = lookat->scan_next->elem_next;
-		return;
+	if (lookat->scan_pos > 0) {
+		const ArrayBucket *b = &symbol->buckets[lookat->scan_bucket - 1];
+		long pos = std::min(lookat->scan_pos, static_cast<long>(b->count));
+		if (pos > 0) {
+			lookat->scan_pos = pos - 1;
+			lookat->scan_sub = subscript_node(b->elems[pos - 1]);
+			return;
+		}
 	}
 	for (long i = lookat->scan_bucket; i < symbol->nbuckets; i++) {
-		Node *head = symbol->buckets[i];
-		if (head != nullptr) {
-			lookat->scan_sub = head->elem_sub;
-			lookat->scan_next = head->elem_next;
+		const ArrayBucket *b = &symbol->buckets[i];
+		if (b->count > 0) {
+			lookat->scan_sub = subscript_node(b->elems[b->count - 1]);
+			lookat->scan_pos = b->count - 1;
 			lookat->scan_bucket = i + 1;
 			return;
 		}
 	}
 	lookat->scan_sub = nullptr;
-	lookat->scan_next = nullptr;
+	lookat->scan_pos = 0;
 }
 
 /* Grow the joined subscript by len bytes, keeping room for a terminator. */
@@ -412,16 +699,20 @@ static char *grow_str(char *buf, size_t len)
 	return p;
 }
 
-/* The subscript named by a subscript expression or list, in string form:
- * a borrowed value, or FL_TEMP for the caller to release.  The parts of a
- * list are joined with SUBSEP as it was when the joining began. */
+/* The subscript named by a subscript expression or list: a borrowed
+ * value, or FL_TEMP for the caller to release.  It is in string form, or
+ * an integral number that the array functions turn into text themselves
+ * without converting it.  The parts of a list are joined with SUBSEP as
+ * it was when the joining began. */
 Node *concat_exp(Node *tree)
 {
+	if (tree->kind == NT_VALUE)  /* a constant keeps its text once made */
+		return force_string(tree);
 	if (tree->kind != NT_EXPRESSION_LIST)
-		return force_string(tree_eval(tree));
-	Node *first = force_string(tree_eval(tree->left));
+		return subscript_value(tree_eval(tree));
 	if (tree->right == nullptr)
-		return first;
+		return subscript_value(tree_eval(tree->left));
+	Node *first = force_string(tree_eval(tree->left));
 	/* Held, so that a part that assigns SUBSEP cannot free it under us. */
 	Node *subsep = dupnode(force_string(SUBSEP_node->value));
 	size_t len = first->str_len;

@@ -29,6 +29,7 @@
 #include <sys/types.h>
 
 struct Node;
+struct ArrayBucket;
 struct Regexp;
 struct IoBuffer;
 struct Automaton;
@@ -295,7 +296,7 @@ struct ForLoopHeader {
  *                                never null (Nnull_string when unassigned)
  *   NT_ARRAY                     nbuckets, buckets, nelems
  *   NT_HASH_ENTRY                sym_next, sym_name, sym_len, sym_value
- *   NT_ARRAY_ELEMENT             elem_next, elem_sub, elem_value
+ *   NT_ARRAY_ELEMENT             elem_sub, elem_value, elem_len, elem_head
  *   NT_PARAM                     param_name, right (next parameter), param_index
  *   NT_REGEX                     rx_text, rx_compiled, rx_expr, rx_count, rx_flags
  *   NT_BUILTIN                   left (arguments), builtin
@@ -362,7 +363,7 @@ struct Node {
 		};
 		struct {
 			long nbuckets;
-			Node **buckets;
+			ArrayBucket *buckets;
 			long nelems;
 		};
 		struct {
@@ -372,9 +373,15 @@ struct Node {
 			Node *sym_value;
 		};
 		struct {
-			Node *elem_next;
-			Node *elem_sub;
+			Node *elem_sub;    /* null until needed when elem_len <= 8 */
 			Node *elem_value;
+			/* What identifies the subscript besides the hash its
+			 * bucket keeps, so that a lookup reads no other node:
+			 * its length (clamped to UINT32_MAX) and its first 8
+			 * bytes (byte k as byte k from the low end, zero past
+			 * the end), which are all of a short subscript. */
+			uint32_t elem_len;
+			uint64_t elem_head;
 		};
 		Node *free_next;
 	};
@@ -696,10 +703,25 @@ int fmt_ok(Node *n);
 /* ------------------------------------------------------------------ */
 /* array: associative arrays and the shared string hash               */
 
+/*
+ * One bucket of an array's table: its chain, the element inserted or
+ * moved there last first, held as two arrays in one block of cap entries
+ * each, element pointers and then their subscripts' hash codes, both with
+ * the head of the chain last.  A lookup reads the codes (one cache line
+ * for 16 elements) and only the element whose code matches.
+ */
+struct ArrayBucket {
+	Node **elems;    /* null when cap is 0 */
+	uint32_t count;
+	uint32_t cap;
+};
+
+/* Where an iteration is: scan_pos elements of bucket scan_bucket - 1 are
+ * still to be visited before the buckets from scan_bucket on. */
 struct ArrayScan {
 	Node *scan_array;
 	long scan_bucket;
-	Node *scan_next;
+	long scan_pos;
 	Node *scan_sub;
 };
 

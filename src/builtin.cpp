@@ -1573,7 +1573,8 @@ struct Target {
 			else
 				for (Node *c = t->right; c != nullptr; c = c->right)
 					ran_code = ran_code || !plain_expr(c->left);
-			subs.take(concat_exp(t->right), !plain_expr(repl));
+			/* concat_exp may give an integral number without its text */
+			subs.take(force_string(concat_exp(t->right)), !plain_expr(repl));
 			key = *subs.n;
 			key.flags = FL_STRING | FL_STRCUR | FL_SCALAR;  /* borrowed text */
 			cell.kind = NT_EXPRESSION_LIST;

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -319,6 +321,93 @@ TEST_F(Arrays, LintWarnings)
 	std::string err = testing::internal::GetCapturedStderr();
 	EXPECT_NE(err.find("warning: subscript of array `a' is null string"), std::string::npos) << err;
 	EXPECT_NE(err.find("warning: delete: index `gone' not in array `a'"), std::string::npos) << err;
+}
+
+// Every length of tail after the unrolled steps, the last byte above 127.
+TEST_F(Arrays, HashOfEveryPrefix)
+{
+	const char text[] = "abcdefghijklmnop\xff";
+	const unsigned long expect[] = {0, 97, 6363201, 807794786, 3518636162, 3176136803, 2534611139,
+		1182144612, 1869873412, 1854947429, 1977932101, 3700848742, 3245187462, 998293607,
+		1695963591, 977737832, 1877410312, 2346811639};
+	for (size_t n = 0; n < sizeof expect / sizeof expect[0]; n++)
+		EXPECT_EQ(hash(text, n, 1UL << 32), expect[n]) << n;
+}
+
+// A subscript of up to 8 bytes that is not adopted is kept in the element
+// alone; an iteration gets it back byte for byte.
+TEST_F(Arrays, ShortSubscriptsComeBackWhole)
+{
+	std::vector<std::string> texts = {"", "a", "ab", "abc", std::string("\xff\x80\x01"), "abcd",
+		std::string("a\0b\0c", 5), "abcdefg", "\xfe\xfd\xfc\xfb\xfa\xf9\xf8\xf7", "abcdefghi"};
+	for (auto &t : texts)
+		assoc_lookup(&arr, str(t));
+	for (auto &t : texts)
+		assoc_lookup(&arr, str(t));
+	EXPECT_EQ(arr.nelems, static_cast<long>(texts.size()));  // all found again
+	Node *n = mk_number(42, FL_TEMP | FL_NUMCUR | FL_NUMBER);
+	assoc_lookup(&arr, n);
+	texts.push_back("42");
+	auto seen = visit_order();
+	std::sort(seen.begin(), seen.end());
+	std::sort(texts.begin(), texts.end());
+	EXPECT_EQ(seen, texts);
+	EXPECT_EQ(visit_order(), visit_order());  // the nodes made for the first stay
+}
+
+// Subscripts with equal hash codes and lengths, of 5 to 8 bytes, and the
+// same behind a common 8-byte prefix: only their bytes tell them apart.
+TEST_F(Arrays, SubscriptsWithEqualHashesStayApart)
+{
+	std::pair<std::string, std::string> pairs[] = {
+		{"wvw5i", "gx9uy"},
+		{"adwusc", "nd51po"},
+		{"d7shiu8", "g9y5fg3"},
+		{"pojjdd4l", "5kgl6mkp"},
+		{"prefix__wvw5i", "prefix__gx9uy"},
+		{"prefix__pojjdd4l", "prefix__5kgl6mkp"},
+	};
+	for (auto &[x, y] : pairs) {
+		ASSERT_EQ(hash(x.data(), x.size(), 1UL << 32), hash(y.data(), y.size(), 1UL << 32)) << x;
+		set(x, "x");
+		EXPECT_FALSE(in_array(&arr, str(y))) << y;
+		set(y, "y");
+		EXPECT_STREQ((*at(x))->stptr, "x") << x;
+		EXPECT_STREQ((*at(y))->stptr, "y") << y;
+		do_delete(&arr, str(x));
+		EXPECT_FALSE(in_array(&arr, str(x))) << x;
+		EXPECT_TRUE(in_array(&arr, str(y))) << y;
+		do_delete(&arr, str(y));
+		EXPECT_EQ(arr.nelems, 0);
+	}
+}
+
+// The table used to stop at 65497 buckets, so that chains grew with the
+// array past 720467 elements and filling it cost the square of its size.
+TEST_F(Arrays, GrowsPastTheOldLargestSize)
+{
+	char digits[16];
+	auto add = [&](long i) {
+		int n = snprintf(digits, sizeof digits, "%ld", i);
+		assoc_lookup(&arr, tmp_string(digits, static_cast<size_t>(n)));
+	};
+	long i = 0;
+	for (; i < 65497 * 11 - 1; i++)
+		add(i);
+	EXPECT_EQ(arr.nbuckets, 65497);
+	add(i++);
+	EXPECT_EQ(arr.nbuckets, 130987);
+	EXPECT_FALSE(arr.flags & FL_ARRAYMAXED);
+	EXPECT_EQ(arr.nelems, i);
+	unsigned long last = 0;
+	long seen = 0;
+	ArrayScan scan;
+	for (assoc_scan(&arr, &scan); scan.scan_sub != nullptr; assoc_next(&scan), seen++) {
+		unsigned long b = hash(scan.scan_sub->stptr, scan.scan_sub->str_len, 130987);
+		ASSERT_LE(last, b);  // buckets are visited in increasing order
+		last = b;
+	}
+	EXPECT_EQ(seen, i);
 }
 
 using ArraysDeath = Arrays;
