@@ -631,7 +631,8 @@ namespace {
  * and held while the statement's values are evaluated; those may close
  * the Redirection or make close_one close its stream (redir_changes then
  * moves), and before the next write it is looked up, or opened, again by
- * that name.  fp is null when there is nothing to write to.
+ * that name.  fp is null when there is nothing to write to, also when
+ * evaluating the name left through a transfer: nothing is opened then.
  */
 struct Output {
 	Node *redir;
@@ -645,7 +646,10 @@ struct Output {
 	{
 		if (r != nullptr) {
 			name.hold(redirect_name(r));
-			open();
+			if (transfer_pending())
+				fp = nullptr;
+			else
+				open();
 		}
 	}
 	Output(const Output &) = delete;
