@@ -110,9 +110,11 @@ def main():
         many = sh(parallel + '--pipepart --block %s -a big.log tern -f "$E/map.awk" '
                   '| tern -f "$E/combine.awk" | tern -v n=10 -f "$E/top.awk"' % BLOCK)
         same("top 10 paths", one, many)
-        by_sort = sh('tern -f "$E/map.awk" big.log | sort -k2,2nr -k1,1 | head -n 10')
+        # sed reads to the end: head, leaving after ten lines, could make
+        # sort's last write fail with SIGPIPE, which pipefail reports.
+        by_sort = sh('tern -f "$E/map.awk" big.log | sort -k2,2nr -k1,1 | sed -n 1,10p')
         if one != by_sort:
-            fail("top.awk disagrees with sort -k2,2nr -k1,1 | head -n 10")
+            fail("top.awk disagrees with sort -k2,2nr -k1,1 | sed -n 1,10p")
 
         # A filter, in the order of the input: -k, and -q for program text.
         one = sh("tern '$4 >= 500' big.log")
