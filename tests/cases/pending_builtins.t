@@ -12,6 +12,12 @@ $ 'function f() { next } { print "x" > ("out" f()); printf "x" >> ("out" f()); p
 < 2
 > end 2 -1
 
+=== system runs nothing
+$ 'function f() { next } { system("echo no" f()) } END { print "end", NR }'
+< 1
+< 2
+> end 2
+
 === close closes nothing
 $ 'function f() { next } NR == 1 { print "a" > "o" } NR == 2 { close("o" f()) } END { print "b" > "o"; close("o"); while ((getline l < "o") > 0) print l }'
 < 1
@@ -50,6 +56,36 @@ file side
 $ 'function f() { next } { getline a[f()] < "side"; print "no" } END { for (k in a) n++; print NR, n + 0 }'
 < 1
 > 1 0
+
+# ---- substitution and matching ----
+
+=== sub and gsub store nothing and run no hook
+$ 'function f() { next } NR == 1 { s = "aa"; sub(/a/, "b" f(), s) } NR == 2 { gsub(/ /, ":" f(), FS) } NR == 3 { sub(/a/, "b", arr[f()]) } NR == 4 { gsub("(" f(), "b", s) } END { for (k in arr) n++; print s, FS == " ", NF, n + 0 }'
+< a b
+< a b
+< a b
+< a b
+> aa 1 2 0
+
+=== match keeps RSTART and RLENGTH; gensub compiles no pattern cut short
+$ 'function f() { next } NR == 1 { match("abc", /b/); match("abc", "(" f()) } NR == 2 { x = gensub("(" f(), "x", "g") } END { print RSTART, RLENGTH, x "|" NR }'
+< 1
+< 2
+> 2 1 |2
+
+=== srand keeps the seed
+$ 'function f() { next } BEGIN { srand(7) } { srand(f()) } END { print srand() }'
+< 1
+> 7
+
+=== no warning about values never used
+$ --lint 'function f() { next } NR == 1 { x = substr("abc", 9 + f()) } NR == 2 { x = log(-1 + f()) } NR == 3 { x = sqrt(-1 + f()) } NR == 4 { x = exp(1000 + f()) } NR == 5 { x = index("a" f(), "a") } END { print NR }'
+< 1
+< 2
+< 3
+< 4
+< 5
+> 5
 
 # ---- exit and nextfile ----
 
