@@ -67,6 +67,11 @@ $ 'function f() { next } NR == 1 { s = "aa"; sub(/a/, "b" f(), s) } NR == 2 { gs
 < a b
 > aa 1 2 0
 
+=== split leaves the array as it was
+$ 'function f() { next } BEGIN { arr[1] = "k" } { split("x y" f(), arr) } END { for (k in arr) n++; print n, arr[1] }'
+< 1
+> 1 k
+
 === match keeps RSTART and RLENGTH; gensub compiles no pattern cut short
 $ 'function f() { next } NR == 1 { match("abc", /b/); match("abc", "(" f()) } NR == 2 { x = gensub("(" f(), "x", "g") } END { print RSTART, RLENGTH, x "|" NR }'
 < 1
