@@ -911,11 +911,13 @@ extern Redirection *red_head;
 
 /* The Redirection for the redirection node tree, opened when needed; null
  * when an input file cannot be opened (its errno then goes to *errflg when
- * errflg is given).  Other failures are fatal. */
+ * errflg is given), and, with nothing opened, when evaluating the name left
+ * through a transfer.  Other failures are fatal. */
 Redirection *redirect(Node *tree, int *errflg);
 /* redirect in two steps, for print: the evaluated name (a value in string
  * form, FL_TEMP when the caller owns it; lint checks done, an empty name
- * is fatal), then the Redirection for that name. */
+ * is fatal; neither when a transfer is pending, and then the caller opens
+ * nothing), then the Redirection for that name. */
 Node *redirect_name(Node *tree);
 Redirection *redirect_to(Node *tree, Node *name, int *errflg);
 /* Counts every Redirection freed or whose stream close_one closed: a

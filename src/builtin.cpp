@@ -631,7 +631,8 @@ namespace {
  * and held while the statement's values are evaluated; those may close
  * the Redirection or make close_one close its stream (redir_changes then
  * moves), and before the next write it is looked up, or opened, again by
- * that name.  fp is null when there is nothing to write to.
+ * that name.  fp is null when there is nothing to write to, also when
+ * evaluating the name left through a transfer: nothing is opened then.
  */
 struct Output {
 	Node *redir;
@@ -645,7 +646,10 @@ struct Output {
 	{
 		if (r != nullptr) {
 			name.hold(redirect_name(r));
-			open();
+			if (transfer_pending())
+				fp = nullptr;
+			else
+				open();
 		}
 	}
 	Output(const Output &) = delete;
@@ -856,6 +860,8 @@ double number_arg(Node *cell)
 Node *do_exp(Node *tree)
 {
 	double d = number_arg(tree);
+	if (transfer_pending())
+		return Nnull_string;
 	errno = 0;
 	double r = exp(d);
 	if (errno == ERANGE)
@@ -867,6 +873,8 @@ Node *do_exp(Node *tree)
 Node *do_log(Node *tree)
 {
 	double d = number_arg(tree);
+	if (transfer_pending())
+		return Nnull_string;
 	if (d < 0)
 		warning("log called with negative argument %g", d);
 	return mk_number(log(d), NUMBER_RESULT);
@@ -875,6 +883,8 @@ Node *do_log(Node *tree)
 Node *do_sqrt(Node *tree)
 {
 	double d = number_arg(tree);
+	if (transfer_pending())
+		return Nnull_string;
 	if (d < 0)
 		warning("sqrt called with negative argument %g", d);
 	return mk_number(sqrt(d), NUMBER_RESULT);
@@ -935,18 +945,20 @@ Node *do_rand(Node *)
 }
 
 /* srand([seed]): reseeds with the seed, or with the time of day, and
- * returns the seed it replaces (1 at the first call). */
+ * returns the seed it replaces (1 at the first call).  The seed is taken
+ * before the generator is touched: a call that leaves changes nothing. */
 Node *do_srand(Node *tree)
 {
+	long long seed = tree == nullptr ? static_cast<long long>(time(nullptr))
+					 : to_int32(number_arg(tree));
+	if (transfer_pending())
+		return Nnull_string;
 	long long previous = save_seed;
 	if (firstrand)
 		install_table();
 	else
 		tern_rand::setstate(state);
-	if (tree == nullptr)
-		save_seed = static_cast<long long>(time(nullptr));
-	else
-		save_seed = to_int32(number_arg(tree));
+	save_seed = seed;
 	tern_rand::srandom(static_cast<uint32_t>(save_seed));
 	return mk_number(static_cast<double>(previous), NUMBER_RESULT);
 }
@@ -1044,11 +1056,15 @@ Node *do_strftime(Node *tree)
 		return local_time_text(def_format, sizeof def_format - 1, when);
 	/* held: evaluating the time may assign to the format's variable */
 	HeldFormat fmt(force_string(tree_eval(tree->left)));
+	if (transfer_pending())
+		return Nnull_string;
 	size_t len = strnlen(fmt.n->stptr, fmt.n->str_len);
 	if (do_lint && len == 0)
 		warning("strftime called with empty format string");
 	if (tree->right != nullptr && !to_time(number_arg(tree->right), &when))
 		return tmp_string("", 0);
+	if (transfer_pending())
+		return Nnull_string;
 	return local_time_text(fmt.n->stptr, len, when);
 }
 
@@ -1064,13 +1080,18 @@ int system_result(int status)
 	return code < 0 ? 255 : code;
 }
 
-/* system(command): all output is flushed first, so that what the program
- * printed comes out ahead of what the command prints.  The empty command
- * starts no shell and gives 0. */
+/* system(command): all output is flushed before the command runs, so that
+ * what the program printed, also while the command was evaluated, comes
+ * out ahead of what the command prints.  The empty command starts no
+ * shell and gives 0. */
 Node *do_system(Node *tree)
 {
-	(void) flush_io();
 	Node *cmd = force_string(tree_eval(tree->left));
+	if (transfer_pending()) {
+		free_temp(cmd);
+		return Nnull_string;
+	}
+	(void) flush_io();
 	int result = 0;
 	if (cmd->stptr[0] != '\0')
 		result = system_result(system(cmd->stptr));
@@ -1219,6 +1240,10 @@ Node *do_index(Node *tree)
 {
 	Held s1(force_string(tree_eval(tree->left)), !plain_expr(tree->right->left));
 	Node *s2 = force_string(tree_eval(tree->right->left));
+	if (transfer_pending()) {
+		free_temp(s2);
+		return Nnull_string;
+	}
 	long at = find_text(s1.n->stptr, s1.n->str_len, s2->stptr, s2->str_len);
 	free_temp(s2);
 	return temp_number(static_cast<double>(at + 1));
@@ -1256,6 +1281,8 @@ Node *do_substr(Node *tree)
 		count = double_to_int(force_number(v));
 		free_temp(v);
 	}
+	if (transfer_pending())
+		return Nnull_string;
 	if (std::isnan(start))
 		start = 0;
 	if (std::isnan(count))
@@ -1298,6 +1325,8 @@ Node *do_match(Node *tree)
 	bool dynamic = !(re->rx_flags & RX_CONST);
 	Held s(force_string(tree_eval(tree->left)), dynamic && !plain_expr(re->rx_expr));
 	Regexp *rp = re_update(re);
+	if (transfer_pending())
+		return Nnull_string;  /* RSTART and RLENGTH keep their values */
 	int at = research(rp, s.n->stptr, 0, s.n->str_len, 1);
 	double rstart = 0, rlength = -1;
 	if (at >= 0) {
@@ -1638,6 +1667,10 @@ Node *sub_common(Node *tree, long how_many)
 	Pattern pat(tree->left, true);
 	Target target(target_expr, repl);
 	Node *t = force_string(tree_eval(target.tree));
+	if (transfer_pending()) {  /* left in the pattern or the target */
+		free_temp(t);
+		return Nnull_string;
+	}
 	if (target.ran_code)
 		pat.again();
 	if (first_match(pat.rp, t) < 0) {
@@ -1652,6 +1685,8 @@ Node *sub_common(Node *tree, long how_many)
 	bool storage = target.tree->kind != NT_VALUE;
 	Held ht(t, repl_runs_code || (storage && (t->flags & FL_HEAP)));
 	Held hs(force_string(tree_eval(repl)), false);
+	if (transfer_pending())
+		return Nnull_string;  /* the target is not stored, its hook not run */
 	if (repl_runs_code && first_match(pat.again(), ht.n) < 0)
 		return temp_number(0);
 
@@ -1723,9 +1758,13 @@ Node *do_gensub(Node *tree)
 	free_temp(sel);
 	Held ht(force_string(tree_eval(target_expr)), repl_runs_code || pattern_runs_code);
 	Pattern pat(tree->left, repl_runs_code);
+	if (transfer_pending())
+		return Nnull_string;
 	if (first_match(pat.rp, ht.n) < 0)
 		return unchanged_text(ht);
 	Held hs(force_string(tree_eval(repl)), false);
+	if (transfer_pending())
+		return Nnull_string;
 	if (repl_runs_code && first_match(pat.again(), ht.n) < 0)
 		return unchanged_text(ht);
 

@@ -1097,7 +1097,9 @@ Node *do_split(Node *tree)
 	/* An array that a split filled is refilled in place, which ends as
 	 * clearing and storing anew would, without remaking its elements
 	 * (half the instructions of split-and-count).  Only with a
-	 * separator whose evaluation cannot look at the array. */
+	 * separator whose evaluation cannot look at the array.  Otherwise
+	 * the array is emptied before the separator is evaluated, which then
+	 * sees it empty; a transfer that starts there leaves it empty. */
 	long kept = 0;
 	if (arr->kind == NT_ARRAY) {
 		if ((sep->rx_flags & RX_FS) || sep->rx_expr->kind == NT_VALUE)

@@ -972,6 +972,8 @@ Node *redirect_name(Node *tree)
 {
 	const char *direction = redir_kind(tree).direction;
 	Node *v = tree_eval(tree->left);
+	if (transfer_pending())
+		return force_string(v);
 	if (do_lint && !(v->flags & FL_STRCUR))
 		warning("expression in `%s' redirection only has numeric value", direction);
 	v = force_string(v);
@@ -1029,7 +1031,7 @@ Redirection *redirect_to(Node *tree, Node *name, int *errflg)
 Redirection *redirect(Node *tree, int *errflg)
 {
 	Node *name = redirect_name(tree);
-	Redirection *rp = redirect_to(tree, name, errflg);
+	Redirection *rp = transfer_pending() ? nullptr : redirect_to(tree, name, errflg);
 	if (name->flags & FL_TEMP)
 		unref(name);
 	return rp;
@@ -1073,9 +1075,11 @@ int close_redir(Redirection *rp, int warn)
 Node *do_close(Node *tree)
 {
 	Node *arg = force_string(tree_eval(tree->left));
-	Redirection *rp = getredirect(arg->stptr, arg->str_len);
+	Redirection *rp = transfer_pending() ? nullptr : getredirect(arg->stptr, arg->str_len);
 	if (arg->flags & FL_TEMP)
 		unref(arg);
+	if (transfer_pending())
+		return Nnull_string;  /* nothing is closed */
 	double status = -1;
 	if (rp != nullptr) {
 		fflush(stdout);
@@ -1185,7 +1189,10 @@ static void store_getline_var(Node *target, const char *rec, size_t len)
  * getline in every form: 1 when a record was read, 0 at the end of the
  * input, -1 (with ERRNO) when a file cannot be opened or a read fails.
  * Only the forms that read the main input count NR and FNR; only those
- * without a variable set $0.
+ * without a variable set $0.  A name whose evaluation leaves through a
+ * transfer opens nothing and reads nothing.  The variable's subscript or
+ * field number is evaluated after the read: a transfer that starts there
+ * leaves the record taken (and counted) and stores nothing.
  */
 Node *do_getline(Node *tree)
 {
@@ -1202,6 +1209,8 @@ Node *do_getline(Node *tree)
 			int errcode = 0;
 			rp = redirect(redir, &errcode);
 			if (rp == nullptr) {
+				if (transfer_pending())
+					return Nnull_string;  /* nothing opened, nothing read */
 				if (errcode != 0)
 					set_ERRNO(errcode);
 				return getline_result(-1);

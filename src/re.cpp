@@ -284,6 +284,22 @@ void refree(Regexp *rp)
 	free(rp);
 }
 
+/* What re_update gives when evaluating the pattern left through a
+ * transfer: the node stays as it was, since the text may be cut short and
+ * must be neither compiled nor reported; the empty pattern, built once,
+ * stands in when the node has nothing compiled.  Callers test the transfer
+ * before they act on a match. */
+__attribute__((noinline, cold)) static Regexp *pending_regexp(Node *t, Node *v)
+{
+	free_temp(v);
+	if (t->rx_compiled != nullptr)
+		return t->rx_compiled;
+	static Regexp *empty;
+	if (empty == nullptr)
+		empty = make_regexp("", 0, 0, 0);
+	return empty;
+}
+
 /*
  * The current Regexp of regex node t, rebuilt when IGNORECASE no longer
  * agrees with RX_CASE or, for a dynamic expression, when the value of
@@ -298,6 +314,8 @@ Regexp *re_update(Node *t)
 		if (t->rx_flags & RX_CONST)
 			return t->rx_compiled;
 		Node *v = pattern_value(t);
+		if (transfer_pending())
+			return pending_regexp(t, v);
 		if (t->rx_text != nullptr) {
 			if (same_text(t->rx_text, v)) {
 				free_temp(v);
@@ -316,6 +334,8 @@ Regexp *re_update(Node *t)
 		t->rx_count = 0;
 	if (t->rx_text == nullptr) {
 		Node *v = pattern_value(t);
+		if (transfer_pending())
+			return pending_regexp(t, v);
 		t->rx_text = copy_text(v);
 		free_temp(v);
 	}
