@@ -2,8 +2,9 @@
  * re.cpp -- regular expressions: pattern preparation in the dialect of each
  * mode, compilation through the C library's pattern-buffer regex, searching,
  * and keeping the compiled form of a tree node current.  A Regexp owns its
- * compiled program, fastmap and registers; the translate table is casetable
- * and is never owned.
+ * compiled program, fastmap, registers and automaton; the translate table
+ * is casetable and is never owned.  The automaton answers first: "no
+ * match" always, "match" for a caller that needs no position.
  */
 #include "awk.h"
 
@@ -210,17 +211,39 @@ void free_temp(Node *n)
 		unref(n);
 }
 
+/*
+ * Whether automaton a sees a match in the text the search would try from
+ * offset start: it scans str[0..start+len), so that the bytes before start
+ * give the context the search sees (its "no" is then exact for the range;
+ * its "yes" may be a match before start).  The byte after the range must
+ * be writable: the scan puts a newline there and it is restored.  An
+ * empty text is scanned in a buffer of our own, since "" may be read-only.
+ */
+bool dfa_finds(Automaton *a, const char *str, int start, size_t len, int *backref)
+{
+	static char empty[1];
+	char *begin = const_cast<char *>(str);
+	char *end = begin + start + len;
+	if (end == begin)
+		begin = end = empty;
+	char saved = *end;
+	int lines = 0;
+	char *found = dfaexec(a, begin, end, 1, &lines, backref);
+	*end = saved;
+	return found != nullptr;
+}
+
 }  // namespace
 
 /*
  * Compile the AWK pattern s[0..len) (s[len] must be readable and NUL) with
  * case folding through casetable when ignorecase is set.  The caller owns
  * the result and releases it with refree.  A pattern the library rejects
- * is fatal.  No automaton is built yet, so the dfa flag has no effect.
+ * is fatal.  With dfa set and no folding the Regexp gets an automaton,
+ * unless the automaton declines the pattern.
  */
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 {
-	(void) dfa;
 	char *dest = static_cast<char *>(malloc(len + 2));
 	if (dest == nullptr)
 		nomem("make_regexp", "dest");
@@ -248,6 +271,16 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 	rp->pat.newline_anchor = 0;  /* ^ and $ only at the ends of the text */
 	rp->bounded = large || may_have_backrefs(dest, plen);
 	rp->dfa = 0;
+	if (dfa && !ignorecase) {
+		Automaton *a = dfaalloc();
+		dfacomp(dest, plen, a, 1);
+		if (a->declined) {
+			dfadispose(a);
+		} else {
+			rp->dfareg = a;
+			rp->dfa = 1;
+		}
+	}
 	free(dest);
 	return rp;
 }
@@ -256,17 +289,25 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
  * Search str for a match starting at offsets start .. start + len; the text
  * seen by the pattern runs from str to str + start + len, so offsets and ^
  * refer to str.  Returns the offset of the leftmost match with the
- * registers set, or -1.  Without an automaton every search stores positions,
- * so need_start changes nothing.  A failure of the library (it ran out of
- * memory) is fatal rather than -2, which a caller would take for "no
- * match" or read registers after.
+ * registers set, or -1.  When the automaton alone may answer (need_start
+ * clear, start 0, no back-reference involved) a match returns 1 and leaves
+ * the registers alone.  The byte str[start + len] must be writable (it is
+ * restored).  A failure of the library (it ran out of memory) is fatal
+ * rather than -2, which a caller would take for "no match" or read
+ * registers after.
  */
 int research(Regexp *rp, const char *str, int start, size_t len, int need_start)
 {
-	(void) need_start;
 	if (start < 0 || len > static_cast<size_t>(INT_MAX - start))
 		fatal("research: text of %zu bytes is too long to search",
 			static_cast<size_t>(start) + len);
+	if (rp->dfa) {
+		int backref = 0;
+		if (!dfa_finds(rp->dfareg, str, start, len, &backref))
+			return -1;
+		if (!need_start && !backref && start == 0)
+			return 1;
+	}
 	int end = start + static_cast<int>(len);
 	int range = static_cast<int>(len);
 	int r;
@@ -292,6 +333,7 @@ void refree(Regexp *rp)
 	regfree(&rp->pat);
 	free(rp->regs.start);
 	free(rp->regs.end);
+	dfadispose(rp->dfareg);
 	free(rp);
 }
 
@@ -336,14 +378,17 @@ Regexp *re_update(Node *t)
 }
 
 /* Whether an automaton's answer for regex node re on str[0..len) must be
- * checked by the library: its anchors treat newlines as line ends. */
+ * checked by the library: its anchors (^ and $, and the text anchors
+ * backslash-backquote and backslash-quote) hold at every newline, the
+ * library's only at the ends of the text. */
 int avoid_dfa(Node *re, const char *str, size_t len)
 {
 	Node *text = (re->rx_flags & RX_CONST) ? re->rx_expr : re->rx_text;
 	if (text == nullptr)
 		return 0;
 	std::string_view p(text->stptr, text->str_len);
-	if (p.find_first_of("^$") == std::string_view::npos)
+	if (p.find_first_of("^$") == std::string_view::npos && p.find("\\`") == std::string_view::npos &&
+		p.find("\\'") == std::string_view::npos)
 		return 0;
 	return memchr(str, '\n', len) != nullptr;
 }
@@ -361,6 +406,7 @@ void resetup(void)
 	if (do_intervals)
 		syn |= RE_INTERVALS;
 	re_set_syntax(syn);
+	dfasyntax(syn, 0);
 }
 
 void dfaerror(const char *s)
