@@ -680,7 +680,9 @@ struct DfaState {
  * table is -1; its real successor is newline_trans[s].  At most
  * DFA_MAX_TABLES tables exist at once.  `declined`: the pattern uses
  * something this automaton could read differently from the search; the
- * automaton must not be consulted. */
+ * automaton must not be consulted.  `line_anchors`: the pattern has an
+ * anchor, which holds at every newline here but only at the ends of the
+ * text in the search. */
 struct Automaton {
 	std::vector<CharClass> classes;
 	std::vector<int> tokens;
@@ -688,6 +690,7 @@ struct Automaton {
 	int leaf_count = 0;
 	int pattern_count = 0;
 	bool declined = false;
+	bool line_anchors = false;
 
 	std::vector<DfaState> states;
 	std::vector<int> state_slots;       /* open hash of states by their hash */

@@ -488,6 +488,8 @@ void addtok(int t)
 	}
 	if (depth > dfa->max_depth)
 		dfa->max_depth = depth;
+	if (t == DT_LINE_START || t == DT_LINE_END)
+		dfa->line_anchors = true;
 	if (dfa_trace)
 		fprintf(stderr, "dfa: token %d\n", t);
 }
@@ -1043,6 +1045,7 @@ static void dfainit(Automaton *d)
 	d->leaf_count = 0;
 	d->pattern_count = 0;
 	d->declined = false;
+	d->line_anchors = false;
 	d->searching = false;
 	d->table_alloc = 0;
 	d->table_count = 0;

@@ -380,17 +380,20 @@ Regexp *re_update(Node *t)
 /* Whether an automaton's answer for regex node re on str[0..len) must be
  * checked by the library: its anchors (^ and $, and the text anchors
  * backslash-backquote and backslash-quote) hold at every newline, the
- * library's only at the ends of the text. */
+ * library's only at the ends of the text.  A ^ or $ byte anywhere in the
+ * pattern text counts; so does an anchor the automaton read, which may
+ * come from an escape such as \136 and not show in the text.  Call after
+ * re_update. */
 int avoid_dfa(Node *re, const char *str, size_t len)
 {
 	Node *text = (re->rx_flags & RX_CONST) ? re->rx_expr : re->rx_text;
-	if (text == nullptr)
-		return 0;
-	std::string_view p(text->stptr, text->str_len);
-	if (p.find_first_of("^$") == std::string_view::npos && p.find("\\`") == std::string_view::npos &&
-		p.find("\\'") == std::string_view::npos)
-		return 0;
-	return memchr(str, '\n', len) != nullptr;
+	Regexp *rp = re->rx_compiled;
+	bool anchored = rp != nullptr && rp->dfa && rp->dfareg->line_anchors;
+	if (!anchored && text != nullptr) {
+		std::string_view p(text->stptr, text->str_len);
+		anchored = p.find_first_of("^$") != std::string_view::npos;
+	}
+	return anchored && memchr(str, '\n', len) != nullptr;
 }
 
 /* Choose the dialect from the mode flags.  Run before any pattern is

@@ -371,12 +371,6 @@ int library_finds(const std::string &pattern, const std::string &text)
 	return r >= 0 ? 1 : 0;
 }
 
-bool has_anchor(const std::string &p)
-{
-	return p.find_first_of("^$") != std::string::npos || p.find("\\`") != std::string::npos ||
-		p.find("\\'") != std::string::npos;
-}
-
 // Empty when the automaton agrees with the library on pattern and text,
 // else a description.  Its "no" must always agree; its "yes" is final
 // unless it needs the search (a back-reference, or an anchor with a
@@ -394,9 +388,9 @@ std::string disagreement(Mode mode, const std::string &pattern, const std::strin
 		return "";
 	}
 	Scan r = scan(a, text);
+	bool anchors = a.line_anchors;
 	dfafree(&a);
-	bool final_yes = r.backref == 0 &&
-		!(has_anchor(pattern) && text.find('\n') != std::string::npos);
+	bool final_yes = r.backref == 0 && !(anchors && text.find('\n') != std::string::npos);
 	bool dfa = r.at >= 0;
 	if ((lib && !dfa) || (!lib && dfa && final_yes))
 		return std::string(mode_names[mode]) + " /" + pattern + "/ on \"" + text + "\": library " +
