@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <regex.h>
@@ -682,7 +683,8 @@ struct DfaState {
  * something this automaton could read differently from the search; the
  * automaton must not be consulted.  `line_anchors`: the pattern has an
  * anchor, which holds at every newline here but only at the ends of the
- * text in the search. */
+ * text in the search.  `must`: bytes every match contains (maybe none),
+ * so a text without them needs no scan. */
 struct Automaton {
 	std::vector<CharClass> classes;
 	std::vector<int> tokens;
@@ -691,6 +693,7 @@ struct Automaton {
 	int pattern_count = 0;
 	bool declined = false;
 	bool line_anchors = false;
+	std::string must;
 
 	std::vector<DfaState> states;
 	std::vector<int> state_slots;       /* open hash of states by their hash */

@@ -704,6 +704,143 @@ void epsclosure(PositionSet &s, const Automaton *d)
 	}
 }
 
+/* ---- the bytes every match contains ---- */
+
+/* What is known of the matches of an operand: `is` its only match when
+ * exact; `left` and `right` a prefix and a suffix of every match; `in`
+ * a substring of every match. */
+struct Must {
+	bool exact;
+	std::string is, left, right, in;
+};
+
+/* Strings longer than this add nothing to the filter. */
+constexpr size_t MUST_MAX = 64;
+
+std::string clip(std::string s)
+{
+	if (s.size() > MUST_MAX)
+		s.resize(MUST_MAX);
+	return s;
+}
+
+const std::string &longest(const std::string &a, const std::string &b)
+{
+	return b.size() > a.size() ? b : a;
+}
+
+std::string common_prefix(const std::string &a, const std::string &b)
+{
+	size_t n = 0;
+	while (n < a.size() && n < b.size() && a[n] == b[n])
+		n++;
+	return a.substr(0, n);
+}
+
+std::string common_suffix(const std::string &a, const std::string &b)
+{
+	size_t n = 0;
+	while (n < a.size() && n < b.size() && a[a.size() - 1 - n] == b[b.size() - 1 - n])
+		n++;
+	return a.substr(a.size() - n);
+}
+
+/* The longest string that is a substring of both. */
+std::string common_substring(const std::string &a, const std::string &b)
+{
+	size_t best = 0, at = 0;
+	for (size_t i = 0; i < a.size(); i++) {
+		for (size_t j = 0; j < b.size(); j++) {
+			size_t n = 0;
+			while (i + n < a.size() && j + n < b.size() && a[i + n] == b[j + n])
+				n++;
+			if (n > best) {
+				best = n;
+				at = i;
+			}
+		}
+	}
+	return a.substr(at, best);
+}
+
+/* The single byte of a class, or -1. */
+int only_member(const CharClass &c)
+{
+	int found = -1;
+	for (int b = 0; b < 256; b++) {
+		if (tstbit(b, c)) {
+			if (found >= 0)
+				return -1;
+			found = b;
+		}
+	}
+	return found;
+}
+
+/* d->must: the longest string found that every match contains. */
+void dfamust(Automaton *d)
+{
+	std::vector<Must> stack;
+	for (int t : d->tokens) {
+		int byte = t >= 0 && t < DT_EMPTY ? t
+			: t >= DT_CLASS ? only_member(d->classes[static_cast<size_t>(t - DT_CLASS)]) : -1;
+		if (byte >= 0) {
+			std::string b(1, static_cast<char>(byte));
+			stack.push_back({true, b, b, b, b});
+			continue;
+		}
+		switch (t) {
+		case DT_STAR:
+		case DT_OPTIONAL:
+			stack.back() = {false, "", "", "", ""};
+			break;
+		case DT_PLUS:
+			stack.back().exact = false;
+			stack.back().is.clear();
+			break;
+		case DT_CAT: {
+			Must r = std::move(stack.back());
+			stack.pop_back();
+			Must &l = stack.back();
+			Must m;
+			m.exact = l.exact && r.exact;
+			m.is = m.exact ? clip(l.is + r.is) : "";
+			m.left = l.exact ? clip(l.is + r.left) : l.left;
+			m.right = r.exact ? clip(l.right + r.is) : r.right;
+			std::string joint = clip(l.right + r.left);
+			m.in = longest(longest(longest(l.in, r.in), joint), longest(m.left, m.right));
+			if (m.exact)
+				m.in = longest(m.in, m.is);
+			l = std::move(m);
+			break;
+		}
+		case DT_OR:
+		case DT_TOP_OR: {
+			Must r = std::move(stack.back());
+			stack.pop_back();
+			Must &l = stack.back();
+			Must m;
+			m.exact = l.exact && r.exact && l.is == r.is;
+			m.is = m.exact ? l.is : "";
+			m.left = common_prefix(l.left, r.left);
+			m.right = common_suffix(l.right, r.right);
+			m.in = longest(common_substring(l.in, r.in), longest(m.left, m.right));
+			l = std::move(m);
+			break;
+		}
+		case DT_BACKREF:
+			stack.push_back({false, "", "", "", ""});
+			break;
+		default:  /* the empty string, a marker, an end, a wider class */
+			stack.push_back({t == DT_EMPTY || is_marker(t) || t < 0, "", "", "", ""});
+			break;
+		}
+	}
+	if (stack.size() != 1)
+		cant_happen();
+	d->must = stack.back().in;
+}
+
 /* ---- analysis ---- */
 
 struct Operand {
@@ -1046,6 +1183,7 @@ static void dfainit(Automaton *d)
 	d->pattern_count = 0;
 	d->declined = false;
 	d->line_anchors = false;
+	d->must.clear();
 	d->searching = false;
 	d->table_alloc = 0;
 	d->table_count = 0;
@@ -1063,6 +1201,7 @@ void dfacomp(const char *s, size_t len, Automaton *d, int searching)
 	dfaparse(s, len, d);
 	if (d->declined)
 		return;
+	dfamust(d);
 	dfaanalyze(d, searching);
 }
 
@@ -1132,6 +1271,7 @@ void dfafree(Automaton *d)
 	std::vector<int *>().swap(d->fail_trans);
 	std::vector<unsigned char>().swap(d->success);
 	std::vector<int>().swap(d->newline_trans);
+	std::string().swap(d->must);
 	d->trans = nullptr;
 	d->table_alloc = 0;
 	d->table_count = 0;

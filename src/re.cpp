@@ -218,9 +218,13 @@ void free_temp(Node *n)
  * its "yes" may be a match before start).  The byte after the range must
  * be writable: the scan puts a newline there and it is restored.  An
  * empty text is scanned in a buffer of our own, since "" may be read-only.
+ * A range without the bytes every match contains is not scanned: memmem
+ * skips through text many times faster than the scan.
  */
 bool dfa_finds(Automaton *a, const char *str, int start, size_t len, int *backref)
 {
+	if (!a->must.empty() && memmem(str + start, len, a->must.data(), a->must.size()) == nullptr)
+		return false;
 	static char empty[1];
 	char *begin = const_cast<char *>(str);
 	char *end = begin + start + len;
@@ -380,18 +384,20 @@ Regexp *re_update(Node *t)
 /* Whether an automaton's answer for regex node re on str[0..len) must be
  * checked by the library: its anchors (^ and $, and the text anchors
  * backslash-backquote and backslash-quote) hold at every newline, the
- * library's only at the ends of the text.  A ^ or $ byte anywhere in the
- * pattern text counts; so does an anchor the automaton read, which may
- * come from an escape such as \136 and not show in the text.  Call after
- * re_update. */
+ * library's only at the ends of the text.  With an automaton, whether it
+ * read an anchor decides (an anchor may come from an escape such as \136
+ * and not show in the text); without one, a ^ or $ byte anywhere in the
+ * pattern text counts.  Call after re_update. */
 int avoid_dfa(Node *re, const char *str, size_t len)
 {
-	Node *text = (re->rx_flags & RX_CONST) ? re->rx_expr : re->rx_text;
 	Regexp *rp = re->rx_compiled;
-	bool anchored = rp != nullptr && rp->dfa && rp->dfareg->line_anchors;
-	if (!anchored && text != nullptr) {
-		std::string_view p(text->stptr, text->str_len);
-		anchored = p.find_first_of("^$") != std::string_view::npos;
+	bool anchored;
+	if (rp != nullptr && rp->dfa) {
+		anchored = rp->dfareg->line_anchors;
+	} else {
+		Node *text = (re->rx_flags & RX_CONST) ? re->rx_expr : re->rx_text;
+		anchored = text != nullptr &&
+			std::string_view(text->stptr, text->str_len).find_first_of("^$") != std::string_view::npos;
 	}
 	return anchored && memchr(str, '\n', len) != nullptr;
 }

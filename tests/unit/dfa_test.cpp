@@ -264,6 +264,39 @@ TEST_F(Dfa, NewlinesAreCountedAndCanRestartLines)
 	dfafree(&a);
 }
 
+// The bytes every match contains, which spare the scan of a text without
+// them.
+TEST_F(Dfa, MustContain)
+{
+	struct {
+		Mode mode;
+		const char *pattern;
+		const char *must;
+	} cases[] = {
+		{DEFAULT, " 5[0-9][0-9] .*error", "error"},
+		{DEFAULT, "abc", "abc"},
+		{DEFAULT, "ab*c", "a"},
+		{DEFAULT, "ab+c", "ab"},
+		{DEFAULT, "x(abc|zabcd)y", "abc"},
+		{DEFAULT, "(ab|cd)", ""},
+		{DEFAULT, "(ab)?c", "c"},
+		{DEFAULT, "a[b]c", "abc"},
+		{DEFAULT, "^/api", "/api"},
+		{DEFAULT, "\\<word\\>", "word"},
+		{DEFAULT_IV, "(ab){2}", "abab"},
+		{DEFAULT_IV, "x{0}y", "y"},
+		{DEFAULT, "(a)\\1b", "a"},
+		{DEFAULT, "", ""},
+	};
+	for (auto &c : cases) {
+		set_mode(c.mode);
+		Automaton a{};
+		dfacomp(c.pattern, strlen(c.pattern), &a, 1);
+		EXPECT_EQ(a.must, c.must) << c.pattern;
+		dfafree(&a);
+	}
+}
+
 // Patterns the automaton leaves to the search, since the two could read
 // them differently.
 TEST_F(Dfa, Declines)
@@ -389,7 +422,11 @@ std::string disagreement(Mode mode, const std::string &pattern, const std::strin
 	}
 	Scan r = scan(a, text);
 	bool anchors = a.line_anchors;
+	std::string must = a.must;
 	dfafree(&a);
+	if (lib && text.find(must) == std::string::npos)
+		return std::string(mode_names[mode]) + " /" + pattern + "/ on \"" + text +
+			"\": a match without \"" + must + "\"";
 	bool final_yes = r.backref == 0 && !(anchors && text.find('\n') != std::string::npos);
 	bool dfa = r.at >= 0;
 	if ((lib && !dfa) || (!lib && dfa && final_yes))
