@@ -673,13 +673,22 @@ struct DfaState {
 	unsigned char accept_constraint;
 };
 
+/* The transition table of one state: `next` the successor of each byte
+ * (-1 for newline, whose successor is in newline_trans), `link` the table
+ * of that successor when it is built and not accepting, else null.
+ * Following `link` costs one load per byte; a null link sends the scan to
+ * its slow path, which fills the link once the successor has its table. */
+struct DfaTable {
+	DfaTable *link[256];
+	int next[256];
+	int state;
+};
+
 /* A lazily built searching automaton for one pattern.  trans[s] is the
- * table of state s (256 successors) or null when s accepts or has no table
- * yet; trans[-1] exists and is always null, for the dead state.  Accepting
+ * table of state s, or null when s accepts or has no table yet.  Accepting
  * states keep their table in fail_trans, so that the scan leaves its fast
- * loop exactly where acceptance must be tested.  The newline entry of every
- * table is -1; its real successor is newline_trans[s].  At most
- * DFA_MAX_TABLES tables exist at once.  `declined`: the pattern uses
+ * loop exactly where acceptance must be tested.  At most DFA_MAX_TABLES
+ * tables exist at once; links between tables die with them.  `declined`: the pattern uses
  * something this automaton could read differently from the search; the
  * automaton must not be consulted.  `line_anchors`: the pattern has an
  * anchor, which holds at every newline here but only at the ends of the
@@ -702,9 +711,8 @@ struct Automaton {
 	bool searching = false;
 	int table_alloc = 0;
 	int table_count = 0;
-	std::vector<int *> trans_slots;     /* table_alloc + 1 entries; trans - 1 */
-	int **trans = nullptr;
-	std::vector<int *> fail_trans;
+	std::vector<DfaTable *> trans;
+	std::vector<DfaTable *> fail_trans;
 	std::vector<unsigned char> success;
 	std::vector<int> newline_trans;
 };

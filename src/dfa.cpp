@@ -1089,11 +1089,11 @@ void dfastate(int s, Automaton *d, int *tbl)
 
 void flush_tables(Automaton *d)
 {
-	for (int s = 0; s < d->table_alloc; s++) {
+	for (size_t s = 0; s < d->trans.size(); s++) {
 		free(d->trans[s]);
 		d->trans[s] = nullptr;
-		free(d->fail_trans[static_cast<size_t>(s)]);
-		d->fail_trans[static_cast<size_t>(s)] = nullptr;
+		free(d->fail_trans[s]);
+		d->fail_trans[s] = nullptr;
 	}
 	d->table_count = 0;
 }
@@ -1105,8 +1105,7 @@ void grow_tables(Automaton *d, int want)
 		n *= 2;
 	if (n == d->table_alloc)
 		return;
-	d->trans_slots.resize(static_cast<size_t>(n) + 1, nullptr);
-	d->trans = d->trans_slots.data() + 1;
+	d->trans.resize(static_cast<size_t>(n), nullptr);
 	d->fail_trans.resize(static_cast<size_t>(n), nullptr);
 	d->success.resize(static_cast<size_t>(n), 0);
 	d->newline_trans.resize(static_cast<size_t>(n), -1);
@@ -1121,25 +1120,30 @@ void build_state(int s, Automaton *d)
 	if (d->table_count >= DFA_MAX_TABLES)
 		flush_tables(d);
 	d->table_count++;
-	int *tbl = static_cast<int *>(xmalloc(256 * sizeof(int), "build_state", "trans"));
-	dfastate(s, d, tbl);
+	DfaTable *tbl = static_cast<DfaTable *>(xmalloc(sizeof(DfaTable), "build_state", "trans"));
+	tbl->state = s;
+	dfastate(s, d, tbl->next);
 	grow_tables(d, static_cast<int>(d->states.size()));
-	const DfaState &st = d->states[static_cast<size_t>(s)];
-	d->success[static_cast<size_t>(s)] = st.accept_constraint;
-	d->newline_trans[static_cast<size_t>(s)] = tbl[int{'\n'}];
-	tbl[int{'\n'}] = -1;  /* a newline always leaves the fast loop */
+	size_t si = static_cast<size_t>(s);
+	const DfaState &st = d->states[si];
+	d->success[si] = st.accept_constraint;
+	d->newline_trans[si] = tbl->next[int{'\n'}];
+	tbl->next[int{'\n'}] = -1;  /* a newline always leaves the fast loop */
 	if (st.accept_constraint != 0)
-		d->fail_trans[static_cast<size_t>(s)] = tbl;
+		d->fail_trans[si] = tbl;
 	else
-		d->trans[s] = tbl;
+		d->trans[si] = tbl;
+	for (int c = 0; c < 256; c++) {
+		int n = tbl->next[c];
+		tbl->link[c] = n >= 0 ? d->trans[static_cast<size_t>(n)] : nullptr;
+	}
 }
 
 void build_state_zero(Automaton *d)
 {
 	d->table_alloc = 1;
 	d->table_count = 0;
-	d->trans_slots.assign(2, nullptr);
-	d->trans = d->trans_slots.data() + 1;
+	d->trans.assign(1, nullptr);
 	d->fail_trans.assign(1, nullptr);
 	d->success.assign(1, 0);
 	d->newline_trans.assign(1, -1);
@@ -1187,7 +1191,6 @@ static void dfainit(Automaton *d)
 	d->searching = false;
 	d->table_alloc = 0;
 	d->table_count = 0;
-	d->trans = nullptr;
 }
 
 /*
@@ -1216,63 +1219,67 @@ void dfacomp(const char *s, size_t len, Automaton *d, int searching)
 char *dfaexec(Automaton *d, char *begin, char *end, int newline, int *count, int *backref)
 {
 	const ByteTables &bt = byte_tables();
-	if (d->trans == nullptr)
+	if (d->trans.empty())
 		build_state_zero(d);
 	*end = '\n';
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(begin);
 	const unsigned char *e = reinterpret_cast<const unsigned char *>(end);
 	int s = 0, s1 = 0;
 	for (;;) {
-		int **trans = d->trans;
-		const int *t;
-		while ((t = trans[s]) != nullptr) {
-			s1 = s;
-			s = t[*p++];
+		if (s < 0) {
+			/* a newline, or the dead state of an automaton that is not
+			 * searching, which waits for the next line */
+			while (p[-1] != '\n')
+				p++;
+			if (p > e)
+				return nullptr;
+			if (count != nullptr)
+				++*count;
+			s = newline ? d->newline_trans[static_cast<size_t>(s1)] : 0;
+			continue;
 		}
-		if (s >= 0) {
-			const int *ft = d->fail_trans[static_cast<size_t>(s)];
-			if (ft == nullptr) {
-				build_state(s, d);
-				continue;
-			}
-			if (d->success[static_cast<size_t>(s)] & bt.sbit[*p]) {
+		size_t si = static_cast<size_t>(s);
+		if (DfaTable *t = d->trans[si]) {
+			/* the fast loop: one load per byte, and no bounds test since
+			 * the newline at *end has no link */
+			DfaTable *n;
+			while ((n = t->link[*p++]) != nullptr)
+				t = n;
+			s1 = t->state;
+			s = t->next[p[-1]];
+			if (s >= 0 && d->trans[static_cast<size_t>(s)] != nullptr)
+				t->link[p[-1]] = d->trans[static_cast<size_t>(s)];
+			continue;
+		}
+		if (const DfaTable *ft = d->fail_trans[si]) {
+			if (d->success[si] & bt.sbit[*p]) {
 				if (backref != nullptr)
-					*backref = d->states[static_cast<size_t>(s)].has_backref;
+					*backref = d->states[si].has_backref;
 				return reinterpret_cast<char *>(const_cast<unsigned char *>(p));
 			}
 			s1 = s;
-			s = ft[*p++];
+			s = ft->next[*p++];
 			continue;
 		}
-		/* -1: a newline, or the dead state of an automaton that is not
-		 * searching, which waits for the next line */
-		while (p[-1] != '\n')
-			p++;
-		if (p > e)
-			return nullptr;
-		if (count != nullptr)
-			++*count;
-		s = newline ? d->newline_trans[static_cast<size_t>(s1)] : 0;
+		build_state(s, d);
 	}
 }
 
 /* Release everything d owns, leaving it empty. */
 void dfafree(Automaton *d)
 {
-	if (d->trans != nullptr)
-		flush_tables(d);
+	flush_tables(d);
 	std::vector<CharClass>().swap(d->classes);
 	std::vector<int>().swap(d->tokens);
 	std::vector<DfaState>().swap(d->states);
 	std::vector<int>().swap(d->state_slots);
 	std::vector<PositionSet>().swap(d->follows);
 	PositionSet().swap(d->start_positions);
-	std::vector<int *>().swap(d->trans_slots);
-	std::vector<int *>().swap(d->fail_trans);
+	std::vector<DfaTable *>().swap(d->trans);
+	std::vector<DfaTable *>().swap(d->fail_trans);
 	std::vector<unsigned char>().swap(d->success);
 	std::vector<int>().swap(d->newline_trans);
 	std::string().swap(d->must);
-	d->trans = nullptr;
 	d->table_alloc = 0;
 	d->table_count = 0;
 }
