@@ -503,15 +503,21 @@ void copytoks(size_t start, size_t count)
 
 void regexp(bool toplevel);
 
-/* Whether the operand is one empty-width token: the search reads a
- * repetition after an anchor or at the start of an expression its own
- * way (as a literal, or by ignoring it). */
-bool empty_operand(size_t start)
+/* Whether a repetition of the operand at start must be left to the
+ * search.  The search reads a repetition after an anchor or at the start
+ * of an expression its own way (as a literal, or by ignoring it); and
+ * with an anchor or word operator inside a repeated group it has been
+ * seen to report matches that do not exist: ((^.)*){,2}_ "matches" the
+ * text )})_A at its start. */
+bool repetition_declined(size_t start)
 {
-	if (dfa->tokens.size() - start != 1)
-		return false;
-	int t = dfa->tokens[start];
-	return t == DT_EMPTY || is_marker(t);
+	const std::vector<int> &tk = dfa->tokens;
+	if (tk.size() - start == 1 && tk[start] == DT_EMPTY)
+		return true;
+	for (size_t i = start; i < tk.size(); i++)
+		if (is_marker(tk[i]))
+			return true;
+	return false;
 }
 
 void atom(void)
@@ -582,7 +588,7 @@ void closure(void)
 	size_t start = dfa->tokens.size();
 	atom();
 	while (tok == DT_OPTIONAL || tok == DT_STAR || tok == DT_PLUS || tok == DT_REPEAT) {
-		if (empty_operand(start))
+		if (repetition_declined(start))
 			dfa->declined = true;
 		if (tok == DT_REPEAT) {
 			/* the list after the operand holds only the rewrite of one

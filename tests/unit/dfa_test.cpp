@@ -69,6 +69,22 @@ std::string class_members(const CharClass &c)
 	return out;
 }
 
+// Bytes outside printable ASCII as \ooo, for messages.
+std::string shown(std::string_view text)
+{
+	std::string out;
+	for (unsigned char c : text) {
+		if (c >= ' ' && c < 0x7f && c != '\\') {
+			out += static_cast<char>(c);
+		} else {
+			char buf[8];
+			snprintf(buf, sizeof buf, "\\%03o", c);
+			out += buf;
+		}
+	}
+	return out;
+}
+
 // A text with a writable byte after it, as the scan needs.
 struct Subject {
 	std::vector<char> buf;
@@ -425,14 +441,46 @@ std::string disagreement(Mode mode, const std::string &pattern, const std::strin
 	std::string must = a.must;
 	dfafree(&a);
 	if (lib && text.find(must) == std::string::npos)
-		return std::string(mode_names[mode]) + " /" + pattern + "/ on \"" + text +
+		return std::string(mode_names[mode]) + " /" + shown(pattern) + "/ on \"" + shown(text) +
 			"\": a match without \"" + must + "\"";
 	bool final_yes = r.backref == 0 && !(anchors && text.find('\n') != std::string::npos);
 	bool dfa = r.at >= 0;
 	if ((lib && !dfa) || (!lib && dfa && final_yes))
-		return std::string(mode_names[mode]) + " /" + pattern + "/ on \"" + text + "\": library " +
+		return std::string(mode_names[mode]) + " /" + shown(pattern) + "/ on \"" + shown(text) + "\": library " +
 			std::to_string(lib) + ", automaton " + std::to_string(dfa);
 	return "";
+}
+
+// Empty when research answers for the AWK pattern and text as it does
+// without an automaton, from every start offset: the position when one is
+// needed, and whether there is a match when a match test (which needs a
+// position only for an anchor and a newline) asks.
+std::string research_disagreement(Mode mode, const std::string &pattern, const std::string &text)
+{
+	set_mode(mode);
+	// An AWK pattern's \a, \b and \1 are bytes, which may leave an
+	// operator after them without an operand: the library would reject the
+	// prepared text although it takes this one.
+	if (pattern.find("\\a") != std::string::npos || pattern.find("\\b") != std::string::npos ||
+		pattern.find("\\1") != std::string::npos || library_finds(pattern, text) < 0)
+		return "";
+	Regexp *with = make_regexp(pattern.data(), pattern.size(), 0, 1);
+	Regexp *without = make_regexp(pattern.data(), pattern.size(), 0, 0);
+	std::string problem;
+	for (size_t start = 0; start <= text.size() && problem.empty(); start++) {
+		Subject s(text);
+		int want = research(without, s.begin(), static_cast<int>(start), text.size() - start, 1);
+		int got = research(with, s.begin(), static_cast<int>(start), text.size() - start, 1);
+		bool need = with->dfa && with->dfareg->line_anchors && text.find('\n') != std::string::npos;
+		int test = start == 0 ? research(with, s.begin(), 0, text.size(), need) : want;
+		if (got != want || (test >= 0) != (want >= 0))
+			problem = std::string(mode_names[mode]) + " /" + shown(pattern) + "/ on \"" + shown(text) +
+				"\" from " + std::to_string(start) + ": " + std::to_string(got) + " and " +
+				std::to_string(test) + " for " + std::to_string(want);
+	}
+	refree(with);
+	refree(without);
+	return problem;
 }
 
 // Every disagreement the generator ever found, kept so that it stays mended.
@@ -449,6 +497,10 @@ const Former former_disagreements[] = {
 	{DEFAULT, "(^|\\<)a", "ba"},         // contexts of two markers merged
 	{DEFAULT, "\\sa", " a"},             // \s is the library's space class
 	{DEFAULT, "\\S", " "},
+	// The library "matches" where no match exists, with an anchor or word
+	// operator inside a repeated group: such patterns are declined.
+	{DEFAULT_IV, "[^[:space:]]{2}*\\B([^[:space:]]\\b[\\]a]*{0,1}){1,}\\'|\\(a", "(\0001A{"s},
+	{POSIX, "(\\{*^){2}{2}((^[^]b])*{0,1}{2}|[[:alpha:]]?[[:alpha:]]){,2}([[:digit:]_])", ")})_A"},
 };
 
 TEST_F(Dfa, FormerDisagreements)
@@ -458,7 +510,9 @@ TEST_F(Dfa, FormerDisagreements)
 }
 
 // Random patterns over a small alphabet, in the prepared form the search
-// compiles.
+// compiles.  No back-references: the library's search recurses without
+// bound on some of them (a stack overflow), and the automaton only passes
+// them on.
 struct Generator {
 	std::mt19937 gen;
 	explicit Generator(unsigned seed) : gen(seed) {}
@@ -472,7 +526,7 @@ struct Generator {
 			"[[:alpha:]]", "[[:digit:]_]", "[^[:space:]]", "[a-]", "[\\]a]", "[_[:upper:]]",
 			"^", "$", "\\<", "\\>", "\\b", "\\B", "\\w", "\\W", "\\s", "\\S", "\\`", "\\'",
 			"\\.", "\\*", "\\a", "\\(", "\\)", "\\|", "\\{", "\\}", "*", "+", "?", "{", "}",
-			"\n", "", "\xe9", "1", "\\1", ")", "[\xe9-\xff]",
+			"\n", "", "\xe9", "1", ")", "[\xe9-\xff]",
 			"[.]", "[*]", "[$^]", "|",
 		};
 		unsigned n = sizeof atoms / sizeof atoms[0];
@@ -493,8 +547,10 @@ struct Generator {
 
 	std::string piece(int depth)
 	{
+		// at most two operators: stacked intervals make the library's
+		// compile time grow exponentially
 		std::string s = atom(depth);
-		while (pick(3) == 0)
+		for (int i = 0; i < 2 && pick(3) == 0; i++)
 			s += repeat();
 		return s;
 	}
@@ -540,6 +596,20 @@ TEST_F(Dfa, AgreesWithTheSearch)
 				fprintf(stderr, "%s /%s/\n", mode_names[m], p.c_str());
 			for (int t = 0; t < 6; t++) {
 				std::string d = disagreement(static_cast<Mode>(m), p, g.text());
+				if (!d.empty() && found++ < 20)
+					ADD_FAILURE() << d;
+			}
+		}
+	}
+	EXPECT_EQ(found, 0);
+
+	// The same through make_regexp and research, from every start offset.
+	found = 0;
+	for (unsigned r = 0; r < rounds * 25; r++) {
+		for (int m = 0; m < MODE_COUNT; m++) {
+			std::string p = g.regexp(0);
+			for (int t = 0; t < 4; t++) {
+				std::string d = research_disagreement(static_cast<Mode>(m), p, g.text());
 				if (!d.empty() && found++ < 20)
 					ADD_FAILURE() << d;
 			}
