@@ -692,7 +692,9 @@ struct DfaTable {
  * something this automaton could read differently from the search; the
  * automaton must not be consulted.  `line_anchors`: the pattern has an
  * anchor, which holds at every newline here but only at the ends of the
- * text in the search.  `must`: bytes every match contains (maybe none),
+ * text in the search.  `contexts`: it has any anchor or word operator,
+ * whose answer depends on the bytes around a point.  `must`: bytes every
+ * match contains (maybe none),
  * so a text without them needs no scan. */
 struct Automaton {
 	std::vector<CharClass> classes;
@@ -702,6 +704,7 @@ struct Automaton {
 	int pattern_count = 0;
 	bool declined = false;
 	bool line_anchors = false;
+	bool contexts = false;
 	std::string must;
 
 	std::vector<DfaState> states;

@@ -490,6 +490,8 @@ void addtok(int t)
 		dfa->max_depth = depth;
 	if (t == DT_LINE_START || t == DT_LINE_END)
 		dfa->line_anchors = true;
+	if (is_marker(t))
+		dfa->contexts = true;
 	if (dfa_trace)
 		fprintf(stderr, "dfa: token %d\n", t);
 }
@@ -1193,6 +1195,7 @@ static void dfainit(Automaton *d)
 	d->pattern_count = 0;
 	d->declined = false;
 	d->line_anchors = false;
+	d->contexts = false;
 	d->must.clear();
 	d->searching = false;
 	d->table_alloc = 0;

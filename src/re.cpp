@@ -213,21 +213,22 @@ void free_temp(Node *n)
 
 /*
  * Whether automaton a sees a match in the text the search would try from
- * offset start: it scans str[0..start+len), so that the bytes before start
- * give the context the search sees (its "no" is then exact for the range;
- * its "yes" may be a match before start).  The byte after the range must
- * be writable: the scan puts a newline there and it is restored.  An
- * empty text is scanned in a buffer of our own, since "" may be read-only.
- * A range without the bytes every match contains is not scanned: memmem
- * skips through text many times faster than the scan.
+ * offset start.  A pattern with anchors or word operators is scanned over
+ * str[0..start+len), so that the bytes before start give the contexts the
+ * search sees (its "no" is then exact for the range; its "yes" may be a
+ * match before start); other patterns from start.  The byte after the
+ * range must be writable: the scan puts a newline there and it is
+ * restored.  An empty range is scanned in a buffer of our own, since ""
+ * may be read-only.  A range without the bytes every match contains is
+ * not scanned: memmem skips through text many times faster than the scan.
  */
 bool dfa_finds(Automaton *a, const char *str, int start, size_t len, int *backref)
 {
 	if (!a->must.empty() && memmem(str + start, len, a->must.data(), a->must.size()) == nullptr)
 		return false;
 	static char empty[1];
-	char *begin = const_cast<char *>(str);
-	char *end = begin + start + len;
+	char *begin = const_cast<char *>(str) + (a->contexts ? 0 : start);
+	char *end = const_cast<char *>(str) + start + len;
 	if (end == begin)
 		begin = end = empty;
 	char saved = *end;
