@@ -706,6 +706,7 @@ struct Automaton {
 	bool line_anchors = false;
 	bool contexts = false;
 	std::string must;
+	size_t must_key = 0;                /* its byte looked for first */
 
 	std::vector<DfaState> states;
 	std::vector<int> state_slots;       /* open hash of states by their hash */
@@ -729,6 +730,7 @@ char *dfaexec(Automaton *d, char *begin, char *end, int newline, int *count, int
 void dfafree(Automaton *d);
 void dfadispose(Automaton *d);
 void dfadump(const Automaton *d, FILE *fp);
+bool dfamust_in(const Automaton *d, const char *s, size_t len);
 
 /* ------------------------------------------------------------------ */
 /* re: regular expressions over the platform's pattern-buffer regex   */

@@ -220,11 +220,11 @@ void free_temp(Node *n)
  * range must be writable: the scan puts a newline there and it is
  * restored.  An empty range is scanned in a buffer of our own, since ""
  * may be read-only.  A range without the bytes every match contains is
- * not scanned: memmem skips through text many times faster than the scan.
+ * not scanned: looking for them is many times faster than the scan.
  */
 bool dfa_finds(Automaton *a, const char *str, int start, size_t len, int *backref)
 {
-	if (!a->must.empty() && memmem(str + start, len, a->must.data(), a->must.size()) == nullptr)
+	if (!dfamust_in(a, str + start, len))
 		return false;
 	static char empty[1];
 	char *begin = const_cast<char *>(str) + (a->contexts ? 0 : start);

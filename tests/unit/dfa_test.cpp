@@ -439,7 +439,11 @@ std::string disagreement(Mode mode, const std::string &pattern, const std::strin
 	Scan r = scan(a, text);
 	bool anchors = a.line_anchors;
 	std::string must = a.must;
+	bool must_in = dfamust_in(&a, text.data(), text.size());
 	dfafree(&a);
+	if (must_in != (text.find(must) != std::string::npos))
+		return std::string(mode_names[mode]) + " /" + shown(pattern) + "/ on \"" + shown(text) +
+			"\": dfamust_in says " + std::to_string(must_in) + " for \"" + shown(must) + "\"";
 	if (lib && text.find(must) == std::string::npos)
 		return std::string(mode_names[mode]) + " /" + shown(pattern) + "/ on \"" + shown(text) +
 			"\": a match without \"" + must + "\"";
