@@ -26,7 +26,7 @@ constexpr size_t MAX_TOKENS = 2048;
 
 reg_syntax_t syntax_bits;
 bool syntax_bits_set;
-int case_fold;
+int case_fold;  /* always 0: no automaton is built for a folding expression */
 
 bool has(reg_syntax_t bit)
 {
@@ -594,10 +594,9 @@ void closure(void)
 		if (repetition_declined(start))
 			dfa->declined = true;
 		if (tok == DT_REPEAT) {
-			/* the list after the operand holds only the rewrite of one
-			 * copy, which is what an interval repeats */
-			size_t opstart = start;
-			expand_interval(opstart);
+			/* the operand is everything from start: the atom with the
+			 * operators already applied to it, as in (a*){2} */
+			expand_interval(start);
 		} else {
 			addtok(tok);
 		}
