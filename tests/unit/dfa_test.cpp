@@ -280,6 +280,37 @@ TEST_F(Dfa, NewlinesAreCountedAndCanRestartLines)
 	dfafree(&a);
 }
 
+// research through an automaton: its answers, and the text it leaves.
+TEST_F(Dfa, ResearchAnswersFirst)
+{
+	Regexp *rp = make_regexp("b+c", 3, 0, 1);
+	ASSERT_TRUE(rp->dfa);
+	char text[] = "abbcx";
+	EXPECT_EQ(research(rp, text, 0, 5, 0), 1);   // no position asked: the automaton's yes
+	EXPECT_EQ(research(rp, text, 0, 5, 1), 1);   // the offset of the match
+	EXPECT_EQ(rp->regs.end[0], 4);
+	EXPECT_EQ(research(rp, text, 0, 3, 0), -1);  // "abb"
+	EXPECT_EQ(research(rp, text, 2, 3, 0), 2);   // from an offset: the search's answer
+	EXPECT_STREQ(text, "abbcx");                 // the byte after each range is back
+	refree(rp);
+
+	// An empty text may be read-only, like Nnull_string's.
+	rp = make_regexp("x*", 2, 0, 1);
+	EXPECT_EQ(research(rp, "", 0, 0, 0), 1);
+	refree(rp);
+	rp = make_regexp("x", 1, 0, 1);
+	EXPECT_EQ(research(rp, "", 0, 0, 0), -1);
+	refree(rp);
+
+	// No automaton with case folding, or when it declines the pattern.
+	rp = make_regexp("abc", 3, 1, 1);
+	EXPECT_FALSE(rp->dfa);
+	refree(rp);
+	rp = make_regexp("^*a", 3, 0, 1);
+	EXPECT_FALSE(rp->dfa);
+	refree(rp);
+}
+
 // The bytes every match contains, which spare the scan of a text without
 // them.
 TEST_F(Dfa, MustContain)
