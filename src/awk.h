@@ -688,14 +688,15 @@ struct DfaTable {
  * table of state s, or null when s accepts or has no table yet.  Accepting
  * states keep their table in fail_trans, so that the scan leaves its fast
  * loop exactly where acceptance must be tested.  At most DFA_MAX_TABLES
- * tables exist at once; links between tables die with them.  `declined`: the pattern uses
- * something this automaton could read differently from the search; the
- * automaton must not be consulted.  `line_anchors`: the pattern has an
- * anchor, which holds at every newline here but only at the ends of the
- * text in the search.  `contexts`: it has any anchor or word operator,
- * whose answer depends on the bytes around a point.  `must`: bytes every
- * match contains (maybe none),
- * so a text without them needs no scan. */
+ * tables exist at once; links between tables die with them.
+ *   declined: the pattern uses something this automaton could read
+ *     differently from the search; it must not be consulted.
+ *   line_anchors: the pattern has an anchor, which holds at every newline
+ *     here but only at the ends of the text in the search.
+ *   contexts: it has an anchor or a word operator, whose truth depends on
+ *     the bytes around a point.
+ *   must: bytes every match contains (maybe none), so that a text without
+ *     them needs no scan. */
 struct Automaton {
 	std::vector<CharClass> classes;
 	std::vector<int> tokens;

@@ -545,9 +545,8 @@ TEST_F(Dfa, FormerDisagreements)
 }
 
 // Random patterns over a small alphabet, in the prepared form the search
-// compiles.  No back-references: the library's search recurses without
-// bound on some of them (a stack overflow), and the automaton only passes
-// them on.
+// compiles.  Back-references come only as (a|_)\1: the library's search
+// recurses without bound on some repeated ones (a stack overflow).
 struct Generator {
 	std::mt19937 gen;
 	explicit Generator(unsigned seed) : gen(seed) {}
@@ -561,7 +560,7 @@ struct Generator {
 			"[[:alpha:]]", "[[:digit:]_]", "[^[:space:]]", "[a-]", "[\\]a]", "[_[:upper:]]",
 			"^", "$", "\\<", "\\>", "\\b", "\\B", "\\w", "\\W", "\\s", "\\S", "\\`", "\\'",
 			"\\.", "\\*", "\\a", "\\(", "\\)", "\\|", "\\{", "\\}", "*", "+", "?", "{", "}",
-			"\n", "", "\xe9", "1", ")", "[\xe9-\xff]",
+			"\n", "", "\xe9", "1", ")", "[\xe9-\xff]", "(a|_)\\1",
 			"[.]", "[*]", "[$^]", "|",
 		};
 		unsigned n = sizeof atoms / sizeof atoms[0];
