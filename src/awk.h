@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <array>
 
@@ -960,6 +962,125 @@ int32_t to_int32(double x);
 /* What system() returns for a status from the platform's system: as
  * exit_code, but 255 when no command could be run. */
 int system_result(int status);
+
+/* ------------------------------------------------------------------ */
+/* dfa: the deterministic pre-matcher                                 */
+
+/* Pattern tokens.  Bytes are 0..255 and stand for themselves; DT_END - n
+ * ends the (n+1)-th pattern of an automaton; DT_CLASS + n is character
+ * class n.  DT_REPEAT, DT_LPAREN and DT_RPAREN come from the lexer only. */
+enum : int {
+	DT_END = -1,
+	DT_EMPTY = 256,    /* the empty string */
+	DT_BACKREF,        /* a back-reference: only the search can decide it */
+	DT_LINE_START,     /* empty, after a newline or at the start */
+	DT_LINE_END,       /* empty, before a newline or at the end */
+	DT_WORD_START,     /* empty, where a word begins */
+	DT_WORD_END,       /* empty, where a word ends */
+	DT_WORD_EDGE,      /* empty, at either */
+	DT_NOT_WORD_EDGE,  /* empty, elsewhere */
+	DT_OPTIONAL,       /* postfix ?, *, + */
+	DT_STAR,
+	DT_PLUS,
+	DT_REPEAT,         /* an interval {minrep,maxrep} */
+	DT_CAT,            /* postfix concatenation and alternation */
+	DT_OR,
+	DT_TOP_OR,         /* alternation outside every group */
+	DT_LPAREN,
+	DT_RPAREN,
+	DT_CLASS
+};
+
+/* A set of bytes: byte c is bit c % 32 of word c / 32. */
+struct CharClass {
+	uint32_t w[8];
+};
+
+/* A position is a token that matches a byte (or a marker while the
+ * follow sets are built), with the contexts it may match in: bit
+ * 3 * prev + cur for the context of the point before it, where prev and
+ * cur classify the bytes around that point (0 other, 1 word byte,
+ * 2 newline).  Sets are sorted by decreasing index, one entry per index;
+ * merging ORs the contexts, which is exact because a context set is a
+ * plain set of the nine (prev, cur) pairs. */
+struct Position {
+	unsigned index;
+	unsigned constraint;
+};
+typedef std::vector<Position> PositionSet;
+
+/* One state: the positions that may match next, and the class of the byte
+ * that led here when some position or the acceptance depends on it (else
+ * 0).  accept_constraint: the contexts of the current byte, as a set of
+ * three bits (1 << cur), in which the state recognises a match; 0 when it
+ * cannot.  has_backref: recognising a match here needs the search. */
+struct DfaState {
+	unsigned hash;
+	PositionSet positions;
+	unsigned char context;
+	unsigned char has_backref;
+	unsigned char accept_constraint;
+};
+
+/* The transition table of one state: `next` the successor of each byte
+ * (-1 for newline, whose successor is in newline_trans), `link` the table
+ * of that successor when it is built and not accepting, else null.
+ * Following `link` costs one load per byte; a null link sends the scan to
+ * its slow path, which fills the link once the successor has its table. */
+struct DfaTable {
+	DfaTable *link[256];
+	int next[256];
+	int state;
+};
+
+/* A lazily built searching automaton for one pattern.  trans[s] is the
+ * table of state s, or null when s accepts or has no table yet.  Accepting
+ * states keep their table in fail_trans, so that the scan leaves its fast
+ * loop exactly where acceptance must be tested.  At most DFA_MAX_TABLES
+ * tables exist at once; links between tables die with them.
+ *   declined: the pattern uses something this automaton could read
+ *     differently from the search; it must not be consulted.
+ *   line_anchors: the pattern has an anchor, which holds at every newline
+ *     here but only at the ends of the text in the search.
+ *   contexts: it has an anchor or a word operator, whose truth depends on
+ *     the bytes around a point.
+ *   must: bytes every match contains (maybe none), so that a text without
+ *     them needs no scan. */
+struct Automaton {
+	std::vector<CharClass> classes;
+	std::vector<int> tokens;
+	int max_depth = 0;
+	int leaf_count = 0;
+	int pattern_count = 0;
+	bool declined = false;
+	bool line_anchors = false;
+	bool contexts = false;
+	std::string must;
+	size_t must_key = 0;                /* its byte looked for first */
+
+	std::vector<DfaState> states;
+	std::vector<int> state_slots;       /* open hash of states by their hash */
+	std::vector<PositionSet> follows;   /* per token */
+	PositionSet start_positions;        /* state 0's positions */
+	bool searching = false;
+	int table_alloc = 0;
+	int table_count = 0;
+	std::vector<DfaTable *> trans;
+	std::vector<DfaTable *> fail_trans;
+	std::vector<unsigned char> success;
+	std::vector<int> newline_trans;
+};
+
+constexpr int DFA_MAX_TABLES = 1024;
+
+void dfasyntax(reg_syntax_t bits, int fold);
+Automaton *dfaalloc(void);
+void dfacomp(const char *s, size_t len, Automaton *d, int searching);
+char *dfaexec(Automaton *d, char *begin, char *end, int newline, int *count, int *backref);
+void dfafree(Automaton *d);
+void dfadispose(Automaton *d);
+void dfadump(const Automaton *d, FILE *fp);
+bool dfamust_in(const Automaton *d, const char *s, size_t len);
 
 /* ------------------------------------------------------------------ */
 /* re: regular expressions over the platform's pattern-buffer regex   */

@@ -2,8 +2,9 @@
  * re.cpp -- regular expressions: pattern preparation in the dialect of each
  * mode, compilation through the C library's pattern-buffer regex, searching,
  * and keeping the compiled form of a tree node current.  A Regexp owns its
- * compiled program, fastmap and registers; the translate table is casetable
- * and is never owned.
+ * compiled program, fastmap, registers and automaton; the translate table
+ * is casetable and is never owned.  The automaton answers first: "no
+ * match" always, "match" for a caller that needs no position.
  */
 #include "awk.h"
 
@@ -204,6 +205,32 @@ Node *pattern_value(Node *t)
 	return force_string(tree_eval(t->rx_expr));
 }
 
+/*
+ * Whether automaton a sees a match in the text the search would try from
+ * offset start.  A pattern with anchors or word operators is scanned over
+ * str[0..start+len), so that the bytes before start give the contexts the
+ * search sees (its "no" is then exact for the range; its "yes" may be a
+ * match before start); other patterns from start.  The byte after the
+ * range must be writable: the scan puts a newline there and it is
+ * restored.  An empty range is scanned in a buffer of our own, since ""
+ * may be read-only.  A range without the bytes every match contains is
+ * not scanned: looking for them is many times faster than the scan.
+ */
+bool dfa_finds(Automaton *a, const char *str, size_t start, size_t len, int *backref)
+{
+	if (!dfamust_in(a, str + start, len))
+		return false;
+	static char empty[1];
+	char *begin = const_cast<char *>(str) + (a->contexts ? 0 : start);
+	char *end = const_cast<char *>(str) + start + len;
+	if (end == begin)
+		begin = end = empty;
+	char saved = *end;
+	int lines = 0;
+	char *found = dfaexec(a, begin, end, 1, &lines, backref);
+	*end = saved;
+	return found != nullptr;
+}
 
 }  // namespace
 
@@ -211,11 +238,11 @@ Node *pattern_value(Node *t)
  * Compile the AWK pattern s[0..len) (s[len] must be readable and NUL) with
  * case folding through casetable when ignorecase is set.  The caller owns
  * the result and releases it with refree.  A pattern the library rejects
- * is fatal.  No automaton is built yet, so the dfa flag has no effect.
+ * is fatal.  With dfa set and no folding the Regexp gets an automaton,
+ * unless the automaton declines the pattern.
  */
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 {
-	(void) dfa;
 	char *dest = static_cast<char *>(xmalloc(len + 2, "make_regexp", "dest"));
 	size_t plen = prepare_pattern(s, len, dest);
 
@@ -238,6 +265,16 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 	rp->pat.newline_anchor = 0;  /* ^ and $ only at the ends of the text */
 	rp->bounded = large || may_have_backrefs(dest, plen);
 	rp->dfa = 0;
+	if (dfa && !ignorecase) {
+		Automaton *a = dfaalloc();
+		dfacomp(dest, plen, a, 1);
+		if (a->declined) {
+			dfadispose(a);
+		} else {
+			rp->dfareg = a;
+			rp->dfa = 1;
+		}
+	}
 	free(dest);
 	return rp;
 }
@@ -246,17 +283,25 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
  * Search str for a match starting at offsets start .. start + len; the text
  * seen by the pattern runs from str to str + start + len, so offsets and ^
  * refer to str.  Returns the offset of the leftmost match with the
- * registers set, or -1.  Without an automaton every search stores positions,
- * so need_start changes nothing.  A failure of the library (it ran out of
- * memory) is fatal rather than -2, which a caller would take for "no
- * match" or read registers after.
+ * registers set, or -1.  When the automaton alone may answer (need_start
+ * clear, start 0, no back-reference involved) a match returns 1 and leaves
+ * the registers alone.  The byte str[start + len] must be writable (it is
+ * restored).  A failure of the library (it ran out of memory) is fatal
+ * rather than -2, which a caller would take for "no match" or read
+ * registers after.
  */
 int research(Regexp *rp, const char *str, size_t start, size_t len, int need_start)
 {
-	(void) need_start;
 	/* The library counts in int. */
 	if (start > INT_MAX || len > INT_MAX - start)
 		fatal("research: text of %zu bytes is too long to search", start + len);
+	if (rp->dfa) {
+		int backref = 0;
+		if (!dfa_finds(rp->dfareg, str, start, len, &backref))
+			return -1;
+		if (!need_start && !backref && start == 0)
+			return 1;
+	}
 	int end = static_cast<int>(start + len);
 	int r;
 	{
@@ -281,6 +326,7 @@ void refree(Regexp *rp)
 	regfree(&rp->pat);
 	free(rp->regs.start);
 	free(rp->regs.end);
+	dfadispose(rp->dfareg);
 	free(rp);
 }
 
@@ -345,16 +391,24 @@ Regexp *re_update(Node *t)
 }
 
 /* Whether an automaton's answer for regex node re on str[0..len) must be
- * checked by the library: its anchors treat newlines as line ends. */
+ * checked by the library: its anchors (^ and $, and the text anchors
+ * backslash-backquote and backslash-quote) hold at every newline, the
+ * library's only at the ends of the text.  With an automaton, whether it
+ * read an anchor decides (an anchor may come from an escape such as \136
+ * and not show in the text); without one, a ^ or $ byte anywhere in the
+ * pattern text counts.  Call after re_update. */
 int avoid_dfa(Node *re, const char *str, size_t len)
 {
-	Node *text = (re->rx_flags & RX_CONST) ? re->rx_expr : re->rx_text;
-	if (text == nullptr)
-		return 0;
-	std::string_view p(text->stptr, text->str_len);
-	if (p.find_first_of("^$") == std::string_view::npos)
-		return 0;
-	return memchr(str, '\n', len) != nullptr;
+	Regexp *rp = re->rx_compiled;
+	bool anchored;
+	if (rp != nullptr && rp->dfa) {
+		anchored = rp->dfareg->line_anchors;
+	} else {
+		Node *text = (re->rx_flags & RX_CONST) ? re->rx_expr : re->rx_text;
+		anchored = text != nullptr &&
+			std::string_view(text->stptr, text->str_len).find_first_of("^$") != std::string_view::npos;
+	}
+	return anchored && memchr(str, '\n', len) != nullptr;
 }
 
 /* Choose the dialect from the mode flags.  Run before any pattern is
@@ -370,6 +424,7 @@ void resetup(void)
 	if (do_intervals)
 		syn |= RE_INTERVALS;
 	re_set_syntax(syn);
+	dfasyntax(syn, 0);
 }
 
 void dfaerror(const char *s)

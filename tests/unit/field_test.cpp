@@ -32,6 +32,7 @@ struct Fields : ::testing::Test {
 	static void SetUpTestSuite()
 	{
 		support::ensure_null_string();
+		resetup();  /* the dialect, as start-up chooses it before any pattern */
 		static bool ready = false;
 		if (!ready) {
 			ready = true;

@@ -38,8 +38,9 @@ struct Re : ::testing::Test {
 int find(std::string_view pattern, std::string_view text, int fold = 0)
 {
 	std::string pat(pattern);  // terminated, as every caller's text is
+	std::string subject(text);  // the search writes the byte after the text
 	Regexp *rp = make_regexp(pat.c_str(), pat.size(), fold, 1);
-	int r = research(rp, text.data(), 0, text.size(), 1);
+	int r = research(rp, subject.data(), 0, subject.size(), 1);
 	refree(rp);
 	return r;
 }
@@ -143,9 +144,10 @@ TEST_F(Re, TrailingBackslashMatchesTextAndNul)
 	// The byte after the pattern is the NUL that ends every caller's text.
 	const char text[] = "ab\\";
 	Regexp *rp = make_regexp(text, 3, 0, 1);
-	EXPECT_EQ(research(rp, "ab\0"sv.data(), 0, 3, 1), 0);
-	EXPECT_EQ(research(rp, "ab", 0, 2, 1), -1);
-	EXPECT_EQ(research(rp, "ab\\", 0, 3, 1), -1);
+	char with_nul[] = "ab\0", plain[] = "ab", with_backslash[] = "ab\\";
+	EXPECT_EQ(research(rp, with_nul, 0, 3, 1), 0);
+	EXPECT_EQ(research(rp, plain, 0, 2, 1), -1);
+	EXPECT_EQ(research(rp, with_backslash, 0, 3, 1), -1);
 	refree(rp);
 }
 
@@ -175,7 +177,7 @@ TEST_F(Re, RejectedPatternsAreFatal)
 
 TEST_F(Re, SearchOffsetsCountFromTheText)
 {
-	const char *text = "abxxab";
+	char text[] = "abxxab";
 	Regexp *rp = make_regexp("(x)?(ab)", 8, 0, 1);
 	EXPECT_EQ(research(rp, text, 4, 2, 1), 4);
 	EXPECT_EQ(rp->regs.start[0], 4);
@@ -336,7 +338,8 @@ struct ReUpdate : Re {
 	}
 	int matches(std::string_view text)
 	{
-		return research(re_update(&rx), text.data(), 0, text.size(), 1) >= 0;
+		std::string subject(text);
+		return research(re_update(&rx), subject.data(), 0, subject.size(), 1) >= 0;
 	}
 };
 
@@ -434,7 +437,8 @@ TEST_F(Re, CostlyPatternsAreSearchedWithinABudget)
 		set_mode(c.mode);
 		Regexp *rp = make_regexp(c.pattern, strlen(c.pattern), 0, 1);
 		EXPECT_EQ(rp->bounded, c.bounded) << c.mode << " " << c.pattern;
-		EXPECT_EQ(research(rp, "abxxb", 0, 5, 1), c.mode == POSIX && c.pattern[0] == 'x' ? 2 : -1)
+		char text[] = "abxxb";
+		EXPECT_EQ(research(rp, text, 0, 5, 1), c.mode == POSIX && c.pattern[0] == 'x' ? 2 : -1)
 			<< c.pattern;
 		refree(rp);
 	}
