@@ -271,6 +271,8 @@ inline double operand_number(Node *t)
 	}
 	if (v != nullptr && (v->flags & FL_NUMCUR))
 		return v->numval;
+	if (is_arithmetic(t))
+		return arithmetic_value(t);
 	return number_of(t);
 }
 
@@ -671,7 +673,7 @@ __attribute__((noinline)) Node *assign(Node *tree, int iscond)
 }
 
 /* The result of a compound assignment of kind to lval with rval. */
-double compound_value(int kind, double lval, double rval)
+inline double compound_value(int kind, double lval, double rval)
 {
 	switch (kind) {
 	case NT_ASSIGN_PLUS:
@@ -729,7 +731,7 @@ __attribute__((noinline)) Node *op_assign(Node *tree)
 	 * looked up again in case the right side made it an array. */
 	if (target->kind == NT_VAR) {
 		double lval = force_number(target->value);
-		double rval = number_of(tree->right);
+		double rval = operand_number(tree->right);
 		if (transfer_pending())
 			return Nnull_string;
 		double x = compound_value(kind, lval, rval);
@@ -869,20 +871,26 @@ inline int cmp_plain_numbers(const Node *l, const Node *r)
 	return l->numval < r->numval ? -1 : 1;  /* a NaN compares as greater */
 }
 
-__attribute__((noinline)) int compare_truth(Node *tree)
+/* The value of a constant, a variable or a parameter holding a scalar,
+ * read without evaluating anything; null for any other tree. */
+inline Node *leaf_value(Node *t)
 {
-	Node *l = operand_value(tree->left);
-	Held own;
-	if (l->flags & FL_TEMP)
-		own.n = l;
-	else if (!is_simple(tree->right))
-		own.n = l = dupnode(l);
-	Node *r = operand_value(tree->right);
-	int d = cmp_plain_numbers(l, r);
-	if (d == -2)
-		d = cmp_nodes(l, r);
-	free_temp(r);
-	switch (tree->kind) {
+	if (t->kind == NT_VALUE)
+		return t;
+	if (t->kind == NT_VAR)
+		return t->value;
+	if (t->kind == NT_PARAM) {
+		Node *slot = param_slot(t);
+		if (slot != nullptr && slot->kind == NT_VAR)
+			return slot->value;
+	}
+	return nullptr;
+}
+
+/* The truth of comparison kind for the cmp_nodes result d. */
+inline int comparison_truth(int kind, int d)
+{
+	switch (kind) {
 	case NT_EQUAL:
 		return d == 0;
 	case NT_NOT_EQUAL:
@@ -896,6 +904,22 @@ __attribute__((noinline)) int compare_truth(Node *tree)
 	default:
 		return d >= 0;
 	}
+}
+
+__attribute__((noinline)) int compare_truth(Node *tree)
+{
+	Node *l = operand_value(tree->left);
+	Held own;
+	if (l->flags & FL_TEMP)
+		own.n = l;
+	else if (!is_simple(tree->right))
+		own.n = l = dupnode(l);
+	Node *r = operand_value(tree->right);
+	int d = cmp_plain_numbers(l, r);
+	if (d == -2)
+		d = cmp_nodes(l, r);
+	free_temp(r);
+	return comparison_truth(tree->kind, d);
 }
 
 __attribute__((noinline)) int match_op(Node *tree)
@@ -1425,6 +1449,40 @@ __attribute__((noinline)) int run_rules(Node *list)
 	return FLOW_NORMAL;
 }
 
+/* ++ or -- as a statement.  On a variable holding a plain number that
+ * only it holds, the number changes in place, as incr_decr would leave it
+ * (a fifth of the instructions of a counting loop). */
+__attribute__((noinline)) int run_incr_decr(Node *tree)
+{
+	Node *target = tree->left;
+	if (target->kind == NT_VAR) {
+		Node *v = target->value;
+		if (v->kind == NT_VALUE
+		    && (v->flags & (FL_HEAP | FL_TEMP | FL_PERM | FL_STRING | FL_STRCUR | FL_MAYBE_NUM | FL_NUMCUR))
+			== (FL_HEAP | FL_NUMCUR)) {
+			bool up = tree->kind == NT_PRE_INCR || tree->kind == NT_POST_INCR;
+			set_number(v, up ? v->numval + 1 : v->numval - 1, STORED_NUMBER);
+			target->flags |= FL_SCALAR;
+			return FLOW_NORMAL;
+		}
+	}
+	incr_decr(tree, true);
+	return statement_flow(FLOW_NORMAL);
+}
+
+/* Assignments as statements, the usual ones, go straight to their code. */
+__attribute__((noinline)) int run_op_assign(Node *tree)
+{
+	free_temp(op_assign(tree));
+	return statement_flow(FLOW_NORMAL);
+}
+
+__attribute__((noinline)) int run_assign(Node *tree)
+{
+	free_temp(assign(tree, 0));
+	return statement_flow(FLOW_NORMAL);
+}
+
 __attribute__((noinline)) int run_expression(Node *tree)
 {
 	if (do_lint && tree->kind == NT_VAR && !warned_no_effect) {
@@ -1437,15 +1495,7 @@ __attribute__((noinline)) int run_expression(Node *tree)
 		free_temp(v);
 		return statement_flow(flow);
 	}
-	/* Assignments, the usual statements, skip r_tree_eval's dispatch. */
-	if (tree->kind >= NT_PRE_INCR && tree->kind <= NT_POST_DECR)
-		incr_decr(tree, true);
-	else if (tree->kind >= NT_ASSIGN_TIMES && tree->kind <= NT_ASSIGN_POWER)
-		free_temp(op_assign(tree));
-	else if (tree->kind == NT_ASSIGN)
-		free_temp(assign(tree, 0));
-	else
-		free_temp(tree_eval(tree));
+	free_temp(tree_eval(tree));
 	return statement_flow(FLOW_NORMAL);
 }
 
@@ -1506,6 +1556,13 @@ int interpret(Node *tree)
 		return run_exit(tree);
 	case NT_RETURN:
 		return run_return(tree);
+	case NT_PRE_INCR: case NT_PRE_DECR: case NT_POST_INCR: case NT_POST_DECR:
+		return run_incr_decr(tree);
+	case NT_ASSIGN_TIMES: case NT_ASSIGN_DIVIDE: case NT_ASSIGN_MOD:
+	case NT_ASSIGN_PLUS: case NT_ASSIGN_MINUS: case NT_ASSIGN_POWER:
+		return run_op_assign(tree);
+	case NT_ASSIGN:
+		return run_assign(tree);
 	default:
 		return run_expression(tree);
 	}
@@ -1636,8 +1693,18 @@ int eval_condition(Node *tree)
 			tree->range_active = 0;
 		return 1;
 	}
-	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL)
-		return compare_truth(tree);  /* the usual loop condition, without a second dispatch */
+	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL) {
+		/* The usual loop condition, i < n or n < 2, compares two numbers
+		 * held by constants, variables or parameters: decided here, without
+		 * compare_truth's frame (a fifth of the instructions of a numeric
+		 * loop went to the test). */
+		Node *l = leaf_value(tree->left);
+		Node *r = l != nullptr ? leaf_value(tree->right) : nullptr;
+		int d = r != nullptr ? cmp_plain_numbers(l, r) : -2;
+		if (d != -2)
+			return comparison_truth(tree->kind, d);
+		return compare_truth(tree);
+	}
 	if (kind_has(tree->kind, KT_BOOLEAN))
 		return boolean_value(tree);
 	Node *v = tree->kind == NT_VALUE ? tree : tree->kind == NT_VAR ? tree->value : r_tree_eval(tree, 1);

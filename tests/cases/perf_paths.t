@@ -1,0 +1,38 @@
+# The short ways of the evaluator: loop tests decided without a node,
+# increments in place, strings built in place with numbers appended as
+# digits, reused call frames.  Each must give what the general way gives.
+
+=== a loop bound changed in the body is read again at every test
+$ 'BEGIN { n = 5; for (i = 0; i < n; i++) { if (i == 2) n = 3; printf "%d ", i }; print "|" i }'
+> 0 1 2 |3
+
+=== a function that changes the global loop variable
+$ 'function skip() { i += 10 } BEGIN { for (i = 0; i < 30; i++) { printf "%d ", i; skip() }; print "|" i }'
+> 0 11 22 |33
+
+=== loop tests against a string, input text, a NaN and an unset variable compare as the values say
+$ '{ for (i = $1; i < $2; i++) printf "%s ", i; n = "10"; for (j = 9; j < n; j++) printf "never "; for (k = 0; k < u; k++) printf "never "; x = 2 ^ 1024; x -= x; y = x; print (x < 1) (x > 1) (x == x) (x == y) }'
+< 2 5
+< 10 9
+> 2 3 4 0110
+> 0110
+
+=== increments of texts, copies and unset variables
+$ 'BEGIN { i = "3"; i++; j = "abc"; j--; k = 2; x = k ""; k++; y = k; ++k; u++; --v; print i, j, k, x, y, u, v; for (m = 3; m > 0; m--) printf "%d", m; print "" }'
+> 4 -1 4 2 3 1 -1
+> 321
+
+=== a variable read twice in its own concatenation
+$ 'BEGIN { s = "ab"; s = s s; print s; s = s "-" s; print s; t = "x"; for (i = 8; i < 12; i++) t = t i t; print t }'
+> abab
+> abab-abab
+> x8x9x8x10x8x9x8x11x8x9x8x10x8x9x8x
+
+=== numbers appended as digits have their usual text
+$ 'BEGIN { a = -5; b = 2^53; c = -2^63; d = 0.5; e = 1e20; z = -0; s = "<"; s = s a " " b " " c " " d " " e " " z; print s; CONVFMT = "%.2f"; f = 3.14159; g = 3; s = s " " f " " g; print s }'
+> <-5 9007199254740992 -9223372036854775808 0.5 1e+20 0
+> <-5 9007199254740992 -9223372036854775808 0.5 1e+20 0 3.14 3
+
+=== recursion many levels deep, each call with its own parameters
+$ 'function d(n) { return n ? 1 + d(n - 1) : 0 } function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } BEGIN { print d(5000), fib(15), fib(1), fib(0) }'
+> 5000 610 1 0
