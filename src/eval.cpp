@@ -55,8 +55,12 @@ struct Held {
  * for the message writer stay in reserve; function calls stop 128 KiB
  * earlier than expressions so that recursion reports itself as such.
  */
+/* Until the first depth test of the run the rooms are below any depth,
+ * so that test takes the slow side, which sets them up; the usual test is
+ * then one subtraction and one comparison. */
 char *stack_top = nullptr;
-ptrdiff_t expr_room, call_room;
+ptrdiff_t expr_room = PTRDIFF_MIN, call_room = PTRDIFF_MIN;
+extern ptrdiff_t expr_room_kept;
 
 void stack_setup(void)
 {
@@ -68,15 +72,30 @@ void stack_setup(void)
 	size_t reserve = limit / 4 + (256 << 10);
 	if (reserve > limit / 2)
 		reserve = limit / 2;
-	expr_room = static_cast<ptrdiff_t>(limit - reserve);
-	call_room = expr_room - (128 << 10);
+	ptrdiff_t room = static_cast<ptrdiff_t>(limit - reserve);
+	if (transfer_pending())
+		expr_room_kept = room;
+	else
+		expr_room = room;
+	call_room = room - (128 << 10);
 }
 
+/* Bytes of native stack used since stack_setup (before it: negative). */
 inline ptrdiff_t stack_used(void)
 {
-	if (stack_top == nullptr)
-		stack_setup();
-	return stack_top - static_cast<char *>(__builtin_frame_address(0));
+	return static_cast<ptrdiff_t>(reinterpret_cast<uintptr_t>(stack_top)
+		- reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+}
+
+/* The slow side of a depth test that found stack_used() above *room:
+ * the first one of the run sets the rooms up and tests again; any other
+ * stands. */
+__attribute__((noinline, cold)) bool past_room(const ptrdiff_t *room)
+{
+	if (stack_top != nullptr)
+		return true;
+	stack_setup();
+	return stack_used() > *room;
 }
 
 /* ---- pending transfers ---- */
@@ -255,6 +274,20 @@ double number_of(Node *t)
 
 /* ---- arithmetic ---- */
 
+/* The number a user-function call gives, as an operand of arithmetic
+ * (fib(n - 1) + fib(n - 2)): without r_tree_eval's dispatch. */
+__attribute__((noinline)) double call_number(Node *t)
+{
+	if (stack_used() > expr_room && past_room(&expr_room)) {
+		past_expr_room();
+		return 0;
+	}
+	Node *v = func_call(t->right, t->left);
+	double d = force_number(v);
+	free_temp(v);
+	return d;
+}
+
 /* number_of for an operand, with a constant, variable or scalar parameter
  * that already has its number read in line (none is ever a temporary). */
 inline double operand_number(Node *t)
@@ -273,6 +306,8 @@ inline double operand_number(Node *t)
 		return v->numval;
 	if (is_arithmetic(t))
 		return arithmetic_value(t);
+	if (t->kind == NT_FUNC_CALL)
+		return call_number(t);
 	return number_of(t);
 }
 
@@ -312,7 +347,7 @@ double calc_mod(double l, double r)
  * released before the next is evaluated. */
 __attribute__((noinline)) double arithmetic_value(Node *tree)
 {
-	if (stack_used() > expr_room) {
+	if (stack_used() > expr_room && past_room(&expr_room)) {
 		past_expr_room();
 		return 0;
 	}
@@ -1032,7 +1067,7 @@ void release_slot(Node *slot, Node *origin)
 		} else {
 			assoc_clear(slot);
 		}
-	} else {
+	} else if (slot->value != Nnull_string) {
 		unref(slot->value);
 	}
 	freenode(slot);
@@ -1098,23 +1133,27 @@ __attribute__((noinline)) Node *result_temp(Node *r)
 	return r;
 }
 
-/* Take 2 * slots empty entries on top of frame_store; returns their start.
- * The store may move: stack_ptr is re-pointed into it. */
-__attribute__((noinline)) size_t reserve_frame(size_t slots)
+/* Make frame_store hold need entries at least.  The store may move:
+ * stack_ptr is re-pointed into it. */
+__attribute__((noinline)) void grow_frames(size_t need)
+{
+	ptrdiff_t running = stack_ptr != nullptr ? stack_ptr - frame_store.data() : -1;
+	size_t size = frame_store.size() * 2;
+	if (size < need + 64)
+		size = need + 64;
+	frame_store.resize(size);
+	if (running >= 0)
+		stack_ptr = frame_store.data() + running;
+}
+
+/* Take 2 * slots entries on top of frame_store; returns their start.
+ * bind_arguments fills every one of them. */
+inline size_t reserve_frame(size_t slots)
 {
 	size_t base = frame_top;
 	size_t need = base + 2 * slots;
-	if (frame_store.size() < need) {
-		ptrdiff_t running = stack_ptr != nullptr ? stack_ptr - frame_store.data() : -1;
-		size_t size = frame_store.size() * 2;
-		if (size < need + 64)
-			size = need + 64;
-		frame_store.resize(size);
-		if (running >= 0)
-			stack_ptr = frame_store.data() + running;
-	}
-	for (size_t i = base; i < need; i++)
-		frame_store[i] = nullptr;
+	if (frame_store.size() < need)
+		grow_frames(need);
 	frame_top = need;
 	return base;
 }
@@ -1126,7 +1165,8 @@ __attribute__((noinline)) void bind_arguments(Node *name, Node *args, size_t bas
 	size_t slots)
 {
 	Node *arg = args;
-	for (size_t i = 0; arg != nullptr && i < n; arg = arg->right, i++) {
+	size_t i = 0;
+	for (; arg != nullptr && i < n; arg = arg->right, i++) {
 		Node *e = arg->left;
 		Node *origin = e->kind == NT_PARAM ? param_slot(e) : e;
 		Node *slot;
@@ -1143,14 +1183,15 @@ __attribute__((noinline)) void bind_arguments(Node *name, Node *args, size_t bas
 				slot = make_slot(dupnode(v), v->flags & FL_SCALAR);
 		}
 		frame_store[base + i] = slot;
-		if (origin->kind == NT_VAR || origin->kind == NT_ARRAY)
-			frame_store[base + slots + i] = origin;
+		frame_store[base + slots + i] =
+			origin->kind == NT_VAR || origin->kind == NT_ARRAY ? origin : nullptr;
 	}
 	if (arg != nullptr)
 		warning("function `%s' called with more arguments than declared", name->stptr);
-	for (size_t i = 0; i < slots; i++)
-		if (frame_store[base + i] == nullptr)
-			frame_store[base + i] = make_slot(Nnull_string, 0);
+	for (; i < slots; i++) {
+		frame_store[base + i] = make_slot(Nnull_string, 0);
+		frame_store[base + slots + i] = nullptr;
+	}
 }
 
 /* The functions called so far, by the call's name node (a permanent part
@@ -1181,7 +1222,7 @@ Node *function_of(Node *name)
  * or FLOW_NEXT, FLOW_EXIT, FLOW_NEXTFILE for the caller's rule. */
 Node *call_function(Node *name, Node *args, int *flow)
 {
-	if (stack_used() > call_room)
+	if (stack_used() > call_room && past_room(&call_room))
 		fatal("function call nesting too deep");
 	Node *f = function_of(name);
 	size_t n = static_cast<size_t>(f->left->param_index);
@@ -1406,6 +1447,19 @@ __attribute__((noinline)) int run_exit(Node *tree)
 
 __attribute__((noinline)) int run_return(Node *tree)
 {
+	/* return p, for a scalar parameter or local p: the frame is released
+	 * next, so its slot's reference moves to ret_node instead of a copy
+	 * being made and the original freed (a tenth of fib's instructions). */
+	Node *e = tree->left;
+	if (e != nullptr && e->kind == NT_PARAM) {
+		Node *slot = param_slot(e);
+		if (slot != nullptr && slot->kind == NT_VAR) {
+			unref(ret_node);
+			ret_node = slot->value;
+			slot->value = Nnull_string;
+			return FLOW_RETURN;
+		}
+	}
 	Node *v = tree_eval(tree->left);
 	if (transfer_pending()) {
 		free_temp(v);
@@ -1577,10 +1631,20 @@ Node *func_call(Node *name, Node *arg_list)
 	return r;
 }
 
+/* r_tree_eval past expr_room: the first test of the run sets the rooms up
+ * and evaluates after all; otherwise past_expr_room.  A tail call, so that
+ * the test costs r_tree_eval no registers. */
+static __attribute__((noinline, cold)) Node *tree_eval_past_room(Node *tree, int iscond)
+{
+	if (!past_room(&expr_room))
+		return r_tree_eval(tree, iscond);
+	return past_expr_room();
+}
+
 Node *r_tree_eval(Node *tree, int iscond)
 {
 	if (stack_used() > expr_room)
-		return past_expr_room();
+		return tree_eval_past_room(tree, iscond);
 	if (tree->kind == NT_PARAM) {
 		Node *slot = param_slot(tree);
 		if (slot == nullptr)
