@@ -36,3 +36,22 @@ $ 'BEGIN { a = -5; b = 2^53; c = -2^63; d = 0.5; e = 1e20; z = -0; s = "<"; s = 
 === recursion many levels deep, each call with its own parameters
 $ 'function d(n) { return n ? 1 + d(n - 1) : 0 } function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2) } BEGIN { print d(5000), fib(15), fib(1), fib(0) }'
 > 5000 610 1 0
+
+=== split refills its array with longer, shorter and fewer pieces
+$ '{ n = split($0, f, ":"); print n, f[1], f[n], (f[2] > 9), (f[1] < 10), length(f[1]) }'
+< 7:10:c
+< bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb:9
+< 8x:100:y:z
+< :
+> 3 7 c 1 1 1
+> 2 bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb 9 0 0 82
+> 4 8x z 1 0 2
+> 2   0 1 0
+
+=== elements that split replaces keep their text wherever else they are held
+$ '{ split($0, f, ":"); if (NR == 1) { keep = f[1]; g[f[2]] = 1 }; m = split(f[3], f, ":"); print keep, f[1], m } END { for (k in g) print k }'
+< abc:def:ghi
+< xyz:uvw:rst
+> abc ghi 1
+> abc rst 1
+> def
