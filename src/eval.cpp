@@ -146,6 +146,14 @@ inline void set_location(Node *tree)
 	}
 }
 
+/* set_location for a loop node, whose kind always has a location. */
+inline void set_loop_location(Node *loop)
+{
+	assert(kind_has(loop->kind, KT_LOCATION));
+	sourceline = loop->src_line;
+	source = loop->src_file;
+}
+
 const char *param_text(int index)
 {
 	static char buf[32];
@@ -340,7 +348,12 @@ double calc_power(double base, double exp)
 /* The remainder takes the sign of the dividend: 7 % -3 is 1, -7 % 3 is -1. */
 double calc_mod(double l, double r)
 {
-	return l - std::trunc(l / r) * r;
+	/* trunc(q) by a conversion to long and back, with q's sign (-0 for
+	 * q in (-1, 0]), where q fits; trunc itself took 16 instructions. */
+	double q = l / r;
+	double t = q > -9.2e18 && q < 9.2e18 ? std::copysign(static_cast<double>(static_cast<long>(q)), q)
+					  : std::trunc(q);
+	return l - t * r;
 }
 
 /* The binary arithmetic kinds: each operand is taken as a number and
@@ -753,6 +766,23 @@ __attribute__((noinline)) Node *incr_decr(Node *tree, bool discard)
 	return mk_number(lval, TEMP_NUMBER);
 }
 
+/* A compound assignment to a plain variable needs no Target: its slot is
+ * the variable itself, looked up again in case the right side made it an
+ * array. */
+inline Node *var_op_assign(Node *tree)
+{
+	Node *target = tree->left;
+	double lval = force_number(target->value);
+	double rval = operand_number(tree->right);
+	if (transfer_pending())
+		return Nnull_string;
+	double x = compound_value(tree->kind, lval, rval);
+	AssignHook hook = nullptr;
+	Node *stored = store_number(get_lhs(target, &hook), x);
+	target->flags |= FL_SCALAR;
+	return stored;
+}
+
 __attribute__((noinline)) Node *op_assign(Node *tree)
 {
 	Node *target = tree->left;
@@ -762,18 +792,8 @@ __attribute__((noinline)) Node *op_assign(Node *tree)
 	if (kind >= NT_PRE_INCR && kind <= NT_POST_DECR)
 		return incr_decr(tree, false);
 
-	/* A plain variable needs no Target: its slot is the variable itself,
-	 * looked up again in case the right side made it an array. */
-	if (target->kind == NT_VAR) {
-		double lval = force_number(target->value);
-		double rval = operand_number(tree->right);
-		if (transfer_pending())
-			return Nnull_string;
-		double x = compound_value(kind, lval, rval);
-		Node *stored = store_number(get_lhs(target, &hook), x);
-		target->flags |= FL_SCALAR;
-		return stored;
-	}
+	if (target->kind == NT_VAR)
+		return var_op_assign(tree);
 
 	/* The target's subscript or field number is evaluated once (in
 	 * a[i++] += 1, i grows by one); lval is read before the right side. */
@@ -939,6 +959,30 @@ inline int comparison_truth(int kind, int d)
 	default:
 		return d >= 0;
 	}
+}
+
+/* The usual loop condition, i < n or n < 2, compares two numbers held by
+ * constants, variables or parameters: decided without compare_truth's
+ * frame (a fifth of the instructions of a numeric loop went to the test).
+ * -1 when tree is another comparison. */
+inline int leaf_comparison(Node *tree)
+{
+	Node *l = leaf_value(tree->left);
+	Node *r = l != nullptr ? leaf_value(tree->right) : nullptr;
+	int d = r != nullptr ? cmp_plain_numbers(l, r) : -2;
+	return d != -2 ? comparison_truth(tree->kind, d) : -1;
+}
+
+/* eval_condition for the test of a loop, with the usual comparison
+ * decided in the loop's own frame. */
+inline int loop_test(Node *tree)
+{
+	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL) {
+		int t = leaf_comparison(tree);
+		if (t >= 0)
+			return t;
+	}
+	return eval_condition(tree);
 }
 
 __attribute__((noinline)) int compare_truth(Node *tree)
@@ -1311,8 +1355,8 @@ __attribute__((noinline)) int run_while(Node *tree)
 {
 	LoopScope scope;
 	for (;;) {
-		set_location(tree);
-		if (!eval_condition(tree->left))
+		set_loop_location(tree);
+		if (!loop_test(tree->left))
 			return statement_flow(FLOW_NORMAL);
 		if (transfer_pending())
 			return statement_flow(FLOW_NORMAL);
@@ -1329,8 +1373,8 @@ __attribute__((noinline)) int run_do(Node *tree)
 		int f = loop_flow(interpret(tree->right));
 		if (f >= 0)
 			return f;
-		set_location(tree);
-		if (!eval_condition(tree->left) || transfer_pending())
+		set_loop_location(tree);
+		if (!loop_test(tree->left) || transfer_pending())
 			return statement_flow(FLOW_NORMAL);
 	}
 }
@@ -1343,8 +1387,8 @@ __attribute__((noinline)) int run_for(Node *tree)
 	if (f != FLOW_NORMAL)
 		return f;
 	for (;;) {
-		set_location(tree);
-		if (h->test_expr != nullptr && (!eval_condition(h->test_expr) || transfer_pending()))
+		set_loop_location(tree);
+		if (h->test_expr != nullptr && (!loop_test(h->test_expr) || transfer_pending()))
 			return statement_flow(FLOW_NORMAL);
 		f = loop_flow(interpret(tree->left));
 		if (f >= 0)
@@ -1524,10 +1568,14 @@ __attribute__((noinline)) int run_incr_decr(Node *tree)
 	return statement_flow(FLOW_NORMAL);
 }
 
-/* Assignments as statements, the usual ones, go straight to their code. */
+/* Assignments as statements, the usual ones, go straight to their code;
+ * s += x on a plain variable without op_assign's frame. */
 __attribute__((noinline)) int run_op_assign(Node *tree)
 {
-	free_temp(op_assign(tree));
+	if (tree->left->kind == NT_VAR)
+		var_op_assign(tree);
+	else
+		free_temp(op_assign(tree));
 	return statement_flow(FLOW_NORMAL);
 }
 
@@ -1758,10 +1806,7 @@ int eval_condition(Node *tree)
 		return 1;
 	}
 	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL) {
-		/* The usual loop condition, i < n or n < 2, compares two numbers
-		 * held by constants, variables or parameters: decided here, without
-		 * compare_truth's frame (a fifth of the instructions of a numeric
-		 * loop went to the test). */
+		/* as leaf_comparison, in the form that suits this frame */
 		Node *l = leaf_value(tree->left);
 		Node *r = l != nullptr ? leaf_value(tree->right) : nullptr;
 		int d = r != nullptr ? cmp_plain_numbers(l, r) : -2;
