@@ -282,6 +282,17 @@ double number_of(Node *t)
 
 /* ---- arithmetic ---- */
 
+/* unref, with a node that holds no text freed in line: the numbers that
+ * calls pass and return (a call less per argument and result). */
+inline void release_value(Node *v)
+{
+	unsigned f = v->flags;
+	if (!(f & (FL_PERM | FL_STRCUR)) && (f & (FL_HEAP | FL_TEMP)))
+		freenode(v);
+	else
+		unref(v);
+}
+
 /* The number a user-function call gives, as an operand of arithmetic
  * (fib(n - 1) + fib(n - 2)): without r_tree_eval's dispatch. */
 __attribute__((noinline)) double call_number(Node *t)
@@ -292,7 +303,8 @@ __attribute__((noinline)) double call_number(Node *t)
 	}
 	Node *v = func_call(t->right, t->left);
 	double d = force_number(v);
-	free_temp(v);
+	if (v->flags & FL_TEMP)
+		release_value(v);
 	return d;
 }
 
@@ -1059,11 +1071,11 @@ int value_truth(Node *v)
 
 /*
  * Call frames live in one grow-only store.  A frame of n declared
- * parameters takes 2 (n + 1) entries: n + 1 slots (the extra one serves a
- * reference to the function's own name inside its body, whose parameter
- * index is n), then for each slot the caller's variable or array the
- * argument named (null for other arguments and for locals), for the
- * write-back.  stack_ptr points at the running frame's slots; since the
+ * parameters takes 2n entries: n slots (the head of the parameter list,
+ * index n, names no slot: the parser rejects the function's own name as a
+ * variable in its body), then for each slot the caller's variable or
+ * array the argument named (null for other arguments and for locals), for
+ * the write-back.  stack_ptr points at the running frame's slots; since the
  * store may move when it grows, callers are remembered by offset.  The
  * store is permanent, never destroyed, so that the frames stay reachable
  * when a fatal error ends the run in the middle of calls.
@@ -1112,7 +1124,7 @@ void release_slot(Node *slot, Node *origin)
 			assoc_clear(slot);
 		}
 	} else if (slot->value != Nnull_string) {
-		unref(slot->value);
+		release_value(slot->value);
 	}
 	freenode(slot);
 }
@@ -1121,7 +1133,7 @@ void release_slot(Node *slot, Node *origin)
  * abandoned while its arguments are evaluated). */
 struct CallState {
 	size_t base;              /* frame start in frame_store */
-	size_t slots;             /* n + 1 */
+	size_t slots;             /* n */
 	ptrdiff_t caller;         /* caller's frame offset, -1 at rule level */
 	int saved_loop_depth = 0;
 	Node *saved_ret = nullptr;
@@ -1251,7 +1263,9 @@ CalledFunction called_functions[64];
 
 Node *function_of(Node *name)
 {
-	CalledFunction &c = called_functions[(reinterpret_cast<uintptr_t>(name) / sizeof(Node)) % 64];
+	/* nodes lie 56 bytes apart in their blocks: a shift spreads them over
+	 * the 64 entries as well as the division did, without its multiply */
+	CalledFunction &c = called_functions[(reinterpret_cast<uintptr_t>(name) >> 3) % 64];
 	if (c.call_name == name)
 		return c.func;
 	Node *f = lookup(name->stptr);
@@ -1270,7 +1284,7 @@ Node *call_function(Node *name, Node *args, int *flow)
 		fatal("function call nesting too deep");
 	Node *f = function_of(name);
 	size_t n = static_cast<size_t>(f->left->param_index);
-	size_t slots = n + 1;
+	size_t slots = n;  /* a slot for the name made and released a twentieth of fib's instructions */
 
 	ptrdiff_t caller = stack_ptr != nullptr ? stack_ptr - frame_store.data() : -1;
 	size_t base = reserve_frame(slots);
@@ -1498,7 +1512,8 @@ __attribute__((noinline)) int run_return(Node *tree)
 	if (e != nullptr && e->kind == NT_PARAM) {
 		Node *slot = param_slot(e);
 		if (slot != nullptr && slot->kind == NT_VAR) {
-			unref(ret_node);
+			if (ret_node != Nnull_string)
+				unref(ret_node);
 			ret_node = slot->value;
 			slot->value = Nnull_string;
 			return FLOW_RETURN;
@@ -1509,8 +1524,13 @@ __attribute__((noinline)) int run_return(Node *tree)
 		free_temp(v);
 		return statement_flow(FLOW_RETURN);
 	}
-	Node *r = v == Nnull_string ? v : dupnode(v);  /* dupnode adopts a temporary */
-	unref(ret_node);
+	Node *r = v;
+	if (v->flags & FL_TEMP)  /* adopted, as dupnode would */
+		v->flags = static_cast<unsigned short>((v->flags & ~FL_TEMP) | FL_HEAP);
+	else if (v != Nnull_string)
+		r = dupnode(v);
+	if (ret_node != Nnull_string)
+		unref(ret_node);
 	ret_node = r;
 	return FLOW_RETURN;
 }
