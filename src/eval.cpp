@@ -985,9 +985,9 @@ inline int leaf_comparison(Node *tree)
 	return d != -2 ? comparison_truth(tree->kind, d) : -1;
 }
 
-/* eval_condition for the test of a loop, with the usual comparison
- * decided in the loop's own frame. */
-inline int loop_test(Node *tree)
+/* eval_condition for the test of a loop or of c ? a : b, with the usual
+ * comparison decided in the caller's own frame. */
+inline int test_truth(Node *tree)
 {
 	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL) {
 		int t = leaf_comparison(tree);
@@ -1370,7 +1370,7 @@ __attribute__((noinline)) int run_while(Node *tree)
 	LoopScope scope;
 	for (;;) {
 		set_loop_location(tree);
-		if (!loop_test(tree->left))
+		if (!test_truth(tree->left))
 			return statement_flow(FLOW_NORMAL);
 		if (transfer_pending())
 			return statement_flow(FLOW_NORMAL);
@@ -1388,7 +1388,7 @@ __attribute__((noinline)) int run_do(Node *tree)
 		if (f >= 0)
 			return f;
 		set_loop_location(tree);
-		if (!loop_test(tree->left) || transfer_pending())
+		if (!test_truth(tree->left) || transfer_pending())
 			return statement_flow(FLOW_NORMAL);
 	}
 }
@@ -1402,7 +1402,7 @@ __attribute__((noinline)) int run_for(Node *tree)
 		return f;
 	for (;;) {
 		set_loop_location(tree);
-		if (h->test_expr != nullptr && (!loop_test(h->test_expr) || transfer_pending()))
+		if (h->test_expr != nullptr && (!test_truth(h->test_expr) || transfer_pending()))
 			return statement_flow(FLOW_NORMAL);
 		f = loop_flow(interpret(tree->left));
 		if (f >= 0)
@@ -1503,11 +1503,29 @@ __attribute__((noinline)) int run_exit(Node *tree)
 	return FLOW_EXIT;
 }
 
+/* The scalar slot of the running frame that holds v, among its first
+ * eight, or null.  The running frame is the top one: it ends at
+ * frame_top. */
+Node *holding_slot(Node *v)
+{
+	if (stack_ptr == nullptr)
+		return nullptr;
+	size_t n = (frame_top - static_cast<size_t>(stack_ptr - frame_store.data())) / 2;
+	if (n > 8)
+		n = 8;
+	for (size_t i = 0; i < n; i++) {
+		Node *slot = stack_ptr[i];
+		if (slot->kind == NT_VAR && slot->value == v)
+			return slot;
+	}
+	return nullptr;
+}
+
 __attribute__((noinline)) int run_return(Node *tree)
 {
 	/* return p, for a scalar parameter or local p: the frame is released
 	 * next, so its slot's reference moves to ret_node instead of a copy
-	 * being made and the original freed (a tenth of fib's instructions). */
+	 * being made and the original freed. */
 	Node *e = tree->left;
 	if (e != nullptr && e->kind == NT_PARAM) {
 		Node *slot = param_slot(e);
@@ -1525,14 +1543,29 @@ __attribute__((noinline)) int run_return(Node *tree)
 		return statement_flow(FLOW_RETURN);
 	}
 	Node *r = v;
-	if (v->flags & FL_TEMP)  /* adopted, as dupnode would */
+	if (v->flags & FL_TEMP) {  /* adopted, as dupnode would */
 		v->flags = static_cast<unsigned short>((v->flags & ~FL_TEMP) | FL_HEAP);
-	else if (v != Nnull_string)
-		r = dupnode(v);
+	} else if (v != Nnull_string) {
+		/* The value of a slot (return c ? p : q): the slot's reference
+		 * moves, as above (2% of fib's instructions). */
+		Node *slot = holding_slot(v);
+		if (slot != nullptr)
+			slot->value = Nnull_string;
+		else
+			r = dupnode(v);
+	}
 	if (ret_node != Nnull_string)
 		unref(ret_node);
 	ret_node = r;
 	return FLOW_RETURN;
+}
+
+/* c ? a : b, with the usual comparison in c decided in this frame (1% of
+ * fib's instructions went to eval_condition's frame); the chosen value is
+ * returned as its branch produced it. */
+__attribute__((noinline)) Node *cond_value(Node *tree)
+{
+	return operand_value(test_truth(tree->left) ? tree->right->left : tree->right->right);
 }
 
 /* One rule: its pattern, then its action. */
@@ -1734,7 +1767,7 @@ Node *r_tree_eval(Node *tree, int iscond)
 	case NT_MATCH: case NT_NO_MATCH: case NT_REGEX:
 		return mk_number(boolean_value(tree), TEMP_NUMBER);
 	case NT_COND_EXPR:
-		return operand_value(eval_condition(tree->left) ? tree->right->left : tree->right->right);
+		return cond_value(tree);
 	case NT_BUILTIN:
 		return tree->builtin(tree->left);
 	case NT_GETLINE:

@@ -55,3 +55,11 @@ $ '{ split($0, f, ":"); if (NR == 1) { keep = f[1]; g[f[2]] = 1 }; m = split(f[3
 > abc ghi 1
 > abc rst 1
 > def
+
+=== values returned from parameters, locals and globals stay the caller's own
+$ 'function pick(a, b, c) { return c ? a : b } function dbl(n,  loc) { loc = n * 2; return n > 0 ? loc : -1 } function many(a, b, c, d, e, f, g, h, i, j) { j = "ten"; return a ? j : i } function glob() { return G } BEGIN { x = "keep"; y = pick(x, "other", 1); x = x "!"; G = "gv"; v = glob(); G = "changed"; print x, y, pick(1, 2, 0), dbl(4), dbl(-1), many(1), v, G }'
+> keep! keep 2 8 -1 ten gv changed
+
+=== functions without parameters call and are called from functions with them
+$ 'function z() { return "z" } function one(a) { return a z() a } function two(p, q) { return one(p) one(q) z() } BEGIN { print one(1), z(), two("a", "b") }'
+> 1z1 z azabzbz
