@@ -146,12 +146,12 @@ inline void set_location(Node *tree)
 	}
 }
 
-/* set_location for a loop node, whose kind always has a location. */
-inline void set_loop_location(Node *loop)
+/* set_location for a node whose kind always has a location (loops, return). */
+inline void set_known_location(Node *t)
 {
-	assert(kind_has(loop->kind, KT_LOCATION));
-	sourceline = loop->src_line;
-	source = loop->src_file;
+	assert(kind_has(t->kind, KT_LOCATION));
+	sourceline = t->src_line;
+	source = t->src_file;
 }
 
 const char *param_text(int index)
@@ -1286,6 +1286,20 @@ Node *function_of(Node *name)
 	return f;
 }
 
+int run_return(Node *tree);
+
+/* interpret for a function body; a body that is one return statement, as
+ * in most small recursive functions, runs it without interpret's
+ * dispatch. */
+inline int run_body(Node *body)
+{
+	if (body != nullptr && body->kind == NT_RETURN) {
+		set_known_location(body);
+		return run_return(body);
+	}
+	return interpret(body);
+}
+
 /* Run a user-function call; *flow gets how its body ended: FLOW_NORMAL,
  * or FLOW_NEXT, FLOW_EXIT, FLOW_NEXTFILE for the caller's rule. */
 Node *call_function(Node *name, Node *args, int *flow)
@@ -1318,7 +1332,7 @@ Node *call_function(Node *name, Node *args, int *flow)
 	stack_ptr = frame_store.data() + base;
 	call.running = true;
 
-	int body = interpret(f->right);
+	int body = run_body(f->right);
 	assert(!transfer_pending());
 	switch (body) {
 	case FLOW_NORMAL: case FLOW_RETURN:
@@ -1379,7 +1393,7 @@ __attribute__((noinline)) int run_while(Node *tree)
 {
 	LoopScope scope;
 	for (;;) {
-		set_loop_location(tree);
+		set_known_location(tree);
 		if (!test_truth(tree->left))
 			return statement_flow(FLOW_NORMAL);
 		if (transfer_pending())
@@ -1397,7 +1411,7 @@ __attribute__((noinline)) int run_do(Node *tree)
 		int f = loop_flow(interpret(tree->right));
 		if (f >= 0)
 			return f;
-		set_loop_location(tree);
+		set_known_location(tree);
 		if (!test_truth(tree->left) || transfer_pending())
 			return statement_flow(FLOW_NORMAL);
 	}
@@ -1411,7 +1425,7 @@ __attribute__((noinline)) int run_for(Node *tree)
 	if (f != FLOW_NORMAL)
 		return f;
 	for (;;) {
-		set_loop_location(tree);
+		set_known_location(tree);
 		if (h->test_expr != nullptr && (!test_truth(h->test_expr) || transfer_pending()))
 			return statement_flow(FLOW_NORMAL);
 		f = loop_flow(interpret(tree->left));
@@ -1513,6 +1527,14 @@ __attribute__((noinline)) int run_exit(Node *tree)
 	return FLOW_EXIT;
 }
 
+/* c ? a : b, with the usual comparison in c decided in this frame (1% of
+ * fib's instructions went to eval_condition's frame); the chosen value is
+ * returned as its branch produced it. */
+__attribute__((noinline)) Node *cond_value(Node *tree)
+{
+	return operand_value(test_truth(tree->left) ? tree->right->left : tree->right->right);
+}
+
 /* The scalar slot of the running frame that holds v, among its first
  * eight, or null.  The running frame is the top one: it ends at
  * frame_top. */
@@ -1547,7 +1569,9 @@ __attribute__((noinline)) int run_return(Node *tree)
 			return FLOW_RETURN;
 		}
 	}
-	Node *v = tree_eval(tree->left);
+	/* return c ? a : b, the usual body of a recursive function, without
+	 * r_tree_eval's dispatch */
+	Node *v = e != nullptr && e->kind == NT_COND_EXPR ? cond_value(e) : tree_eval(e);
 	if (transfer_pending()) {
 		free_temp(v);
 		return statement_flow(FLOW_RETURN);
@@ -1568,14 +1592,6 @@ __attribute__((noinline)) int run_return(Node *tree)
 		unref(ret_node);
 	ret_node = r;
 	return FLOW_RETURN;
-}
-
-/* c ? a : b, with the usual comparison in c decided in this frame (1% of
- * fib's instructions went to eval_condition's frame); the chosen value is
- * returned as its branch produced it. */
-__attribute__((noinline)) Node *cond_value(Node *tree)
-{
-	return operand_value(test_truth(tree->left) ? tree->right->left : tree->right->right);
 }
 
 /* One rule: its pattern, then its action. */

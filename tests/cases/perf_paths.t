@@ -63,3 +63,18 @@ $ 'function pick(a, b, c) { return c ? a : b } function dbl(n,  loc) { loc = n *
 === functions without parameters call and are called from functions with them
 $ 'function z() { return "z" } function one(a) { return a z() a } function two(p, q) { return one(p) one(q) z() } BEGIN { print one(1), z(), two("a", "b") }'
 > 1z1 z azabzbz
+
+=== a body of one return statement reports the line its statement has
+file p.awk
+| function f(x) {
+|   return 1 / x
+| }
+| function g(x) { return x ? x : -x }
+| BEGIN {
+|   print f(1), g(2), g(-3)
+|   print f(0)
+| }
+$ -f p.awk
+> 1 2 -3
+! tern: p.awk:3: fatal: division by zero attempted
+? 2
