@@ -1139,45 +1139,21 @@ void release_slot(Node *slot, Node *origin)
 	freenode(slot);
 }
 
-/* Everything a call must undo, whichever way it ends (normally, or
- * abandoned while its arguments are evaluated). */
-struct CallState {
-	size_t base;              /* frame start in frame_store */
-	size_t slots;             /* n */
-	ptrdiff_t caller;         /* caller's frame offset, -1 at rule level */
-	int saved_loop_depth = 0;
-	Node *saved_ret = nullptr;
-	bool running = false;     /* the body has started */
-	bool finished = false;
-	CallState(const CallState &) = delete;
-	CallState &operator=(const CallState &) = delete;
-	CallState(size_t b, size_t n, ptrdiff_t c) : base(b), slots(n), caller(c) {}
-	~CallState()
-	{
-		if (!finished)
-			unref(finish());
+/* Restore the caller's frame (at offset caller, -1 at rule level) and
+ * release the n slots of the frame at base, which was the top one.  Every
+ * call ends through it, whichever way it ends (normally, through a
+ * transfer, or abandoned while its arguments are evaluated): there are no
+ * exceptions, and a fatal error ends the run with the frames in place. */
+__attribute__((noinline)) void release_frame(size_t base, size_t n, ptrdiff_t caller)
+{
+	stack_ptr = caller >= 0 ? frame_store.data() + caller : nullptr;
+	for (size_t i = 0; i < n; i++) {
+		Node *slot = frame_store[base + i];
+		if (slot != nullptr)
+			release_slot(slot, frame_store[base + n + i]);
 	}
-	/* Restore the caller's state and release the frame; returns the value
-	 * the body left in ret_node (Nnull_string if it never started). */
-	__attribute__((noinline)) Node *finish()
-	{
-		finished = true;
-		Node *result = Nnull_string;
-		if (running) {
-			result = ret_node;
-			ret_node = saved_ret;
-			loop_depth = saved_loop_depth;
-		}
-		stack_ptr = caller >= 0 ? frame_store.data() + caller : nullptr;
-		for (size_t i = 0; i < slots; i++) {
-			Node *slot = frame_store[base + i];
-			if (slot != nullptr)
-				release_slot(slot, frame_store[base + slots + i]);
-		}
-		frame_top = base;
-		return result;
-	}
-};
+	frame_top = base;
+}
 
 /* A result shared with another holder cannot be handed out as a temporary
  * (the other holder would see FL_TEMP); give the caller its own copy. */
@@ -1312,12 +1288,12 @@ Node *call_function(Node *name, Node *args, int *flow)
 
 	ptrdiff_t caller = stack_ptr != nullptr ? stack_ptr - frame_store.data() : -1;
 	size_t base = reserve_frame(slots);
-	CallState call(base, slots, caller);
 
 	bind_arguments(name, args, base, n, slots);
 	/* An argument left through a transfer: the arguments after it did
 	 * nothing (evaluation stops while one is pending), the body is not run. */
 	if (transfer_pending()) {
+		release_frame(base, slots, caller);
 		*flow = FLOW_NORMAL;
 		return Nnull_string;
 	}
@@ -1325,12 +1301,11 @@ Node *call_function(Node *name, Node *args, int *flow)
 	/* Messages after the call name the caller's statement again. */
 	int saved_line = sourceline;
 	const char *saved_source = source;
-	call.saved_loop_depth = loop_depth;
+	int saved_loop_depth = loop_depth;
 	loop_depth = 0;
-	call.saved_ret = ret_node;
+	Node *saved_ret = ret_node;
 	ret_node = Nnull_string;
 	stack_ptr = frame_store.data() + base;
-	call.running = true;
 
 	int body = run_body(f->right);
 	assert(!transfer_pending());
@@ -1344,7 +1319,10 @@ Node *call_function(Node *name, Node *args, int *flow)
 	default:
 		cant_happen();
 	}
-	Node *r = call.finish();
+	Node *r = ret_node;
+	ret_node = saved_ret;
+	loop_depth = saved_loop_depth;
+	release_frame(base, slots, caller);
 	sourceline = saved_line;
 	source = saved_source;
 	if (*flow != FLOW_NORMAL) {
