@@ -78,3 +78,9 @@ $ -f p.awk
 > 1 2 -3
 ! tern: p.awk:3: fatal: division by zero attempted
 ? 2
+
+=== arithmetic on leaves: texts, unset values, parameters and an array parameter
+$ 'function f(p) { return p - 1 } function g(p, q) { return p * q + q - p } BEGIN { a = "3x"; b = 2; print a - b, a * b, a + b, b - a, g(3, 4), g("2", b), g(u, 5); x[1]; f(x) }'
+> 1 6 5 -1 13 4 5
+! tern: cmd. line:1: fatal: attempt to use array `parameter #1' in a scalar context
+? 2
