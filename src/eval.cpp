@@ -343,7 +343,7 @@ inline double arith_number(Node *t)
 
 /* number_of for an operand, with a constant, variable or scalar parameter
  * that already has its number read in line (none is ever a temporary). */
-inline double operand_number(Node *t)
+__attribute__((always_inline)) inline double operand_number(Node *t)
 {
 	Node *v = nullptr;
 	if (t->kind == NT_VALUE) {
@@ -1384,6 +1384,29 @@ inline int loop_flow(int flow)
 	return flow;
 }
 
+int run_incr_decr(Node *tree);
+int run_op_assign(Node *tree);
+int run_assign(Node *tree);
+
+/* interpret for the statements a loop runs each time round: increments
+ * and assignments go straight to their code, without interpret's dispatch
+ * (a tenth of the instructions of a numeric loop). */
+inline int run_statement(Node *t)
+{
+	if (t != nullptr) {
+		int k = t->kind;
+		if (k >= NT_PRE_INCR && k <= NT_POST_DECR) {
+			set_known_location(t);
+			return run_incr_decr(t);
+		}
+		if (k >= NT_ASSIGN && k <= NT_ASSIGN_POWER) {
+			set_known_location(t);
+			return k == NT_ASSIGN ? run_assign(t) : run_op_assign(t);
+		}
+	}
+	return interpret(t);
+}
+
 __attribute__((noinline)) int run_while(Node *tree)
 {
 	LoopScope scope;
@@ -1393,7 +1416,7 @@ __attribute__((noinline)) int run_while(Node *tree)
 			return statement_flow(FLOW_NORMAL);
 		if (transfer_pending())
 			return statement_flow(FLOW_NORMAL);
-		int f = loop_flow(interpret(tree->right));
+		int f = loop_flow(run_statement(tree->right));
 		if (f >= 0)
 			return f;
 	}
@@ -1403,7 +1426,7 @@ __attribute__((noinline)) int run_do(Node *tree)
 {
 	LoopScope scope;
 	for (;;) {
-		int f = loop_flow(interpret(tree->right));
+		int f = loop_flow(run_statement(tree->right));
 		if (f >= 0)
 			return f;
 		set_known_location(tree);
@@ -1423,10 +1446,10 @@ __attribute__((noinline)) int run_for(Node *tree)
 		set_known_location(tree);
 		if (h->test_expr != nullptr && (!test_truth(h->test_expr) || transfer_pending()))
 			return statement_flow(FLOW_NORMAL);
-		f = loop_flow(interpret(tree->left));
+		f = loop_flow(run_statement(tree->left));
 		if (f >= 0)
 			return f;
-		f = interpret(h->step_stmt);
+		f = run_statement(h->step_stmt);
 		if (f != FLOW_NORMAL)
 			return f;
 	}

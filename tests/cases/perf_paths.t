@@ -84,3 +84,12 @@ $ 'function f(p) { return p - 1 } function g(p, q) { return p * q + q - p } BEGI
 > 1 6 5 -1 13 4 5
 ! tern: cmd. line:1: fatal: attempt to use array `parameter #1' in a scalar context
 ? 2
+
+=== loop bodies that are assignments to fields and special variables run their hooks
+$ '{ for (i = 0; i < 2; i++) $(NF + 1) = i; print; print NF; n = 3; while (n > 0) n--; do NF--; while (NF > 2); print; print n; for (k = 0; k < 2; k++) OFS = OFS "-"; $1 = $1; print }'
+< a b
+> a b 0 1
+> 4
+> a b
+> 0
+> a --b
