@@ -1161,7 +1161,7 @@ void release_slot(Node *slot, Node *origin)
  * call ends through it, whichever way it ends (normally, through a
  * transfer, or abandoned while its arguments are evaluated): there are no
  * exceptions, and a fatal error ends the run with the frames in place. */
-__attribute__((noinline)) void release_frame(size_t base, size_t n, ptrdiff_t caller)
+inline void release_frame(size_t base, size_t n, ptrdiff_t caller)
 {
 	stack_ptr = caller >= 0 ? frame_store.data() + caller : nullptr;
 	for (size_t i = 0; i < n; i++) {
