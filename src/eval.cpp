@@ -1219,8 +1219,10 @@ inline size_t reserve_frame(size_t slots)
 
 /* Fill the slots of a new frame from the arguments, left to right, each
  * evaluated completely in the caller's frame; the remaining slots become
- * untyped locals.  Out of line to keep call_function's frame small. */
-__attribute__((noinline)) void bind_arguments(Node *name, Node *args, size_t base, size_t n,
+ * untyped locals.  In line in call_function (2% of fib's instructions);
+ * a level of recursion still takes less stack than it took before the
+ * single-return body skipped interpret. */
+inline void bind_arguments(Node *name, Node *args, size_t base, size_t n,
 	size_t slots)
 {
 	Node *arg = args;
