@@ -674,7 +674,7 @@ Node *append_in_place(Node *target, Node *chain)
 
 	/* An integral number is appended as its digits, made here: the text
 	 * is the one its string form would have, and the number never gets a
-	 * string of its own that the next i++ would throw away (42% fewer
+	 * string of its own that the next i++ would throw away (a quarter fewer
 	 * instructions for s = s i ","). */
 	struct Piece {
 		Node *node;
@@ -1648,7 +1648,7 @@ __attribute__((noinline)) int run_rules(Node *list)
 
 /* ++ or -- as a statement.  On a variable holding a plain number that
  * only it holds, the number changes in place, as incr_decr would leave it
- * (a fifth of the instructions of a counting loop). */
+ * (i++ took a fifth of the instructions of a numeric loop). */
 __attribute__((noinline)) int run_incr_decr(Node *tree)
 {
 	Node *target = tree->left;
