@@ -532,6 +532,12 @@ void unref(Node *n);
 int parse_escape(const char **cursor);
 double r_force_number(Node *n);
 Node *r_force_string(Node *s);
+/* The decimal text of v (as "%ld" prints it), written to end at end, which
+ * needs LONG_DIGITS bytes before it; returns where the text starts.  Not
+ * terminated.  Integral numbers convert through it (snprintf took two
+ * fifths of the instructions of building a string of numbers). */
+constexpr size_t LONG_DIGITS = 20;
+char *long_digits(long v, char *end);
 /* Whether n keeps the invariants stated at Node: a known kind and flags,
  * FL_PERM and FL_TEMP never together, a value with a current number or
  * string, an owned string counted and terminated, a variable holding a

@@ -55,8 +55,12 @@ struct Held {
  * for the message writer stay in reserve; function calls stop 128 KiB
  * earlier than expressions so that recursion reports itself as such.
  */
+/* Until the first depth test of the run the rooms are below any depth,
+ * so that test takes the slow side, which sets them up; the usual test is
+ * then one subtraction and one comparison. */
 char *stack_top = nullptr;
-ptrdiff_t expr_room, call_room;
+ptrdiff_t expr_room = PTRDIFF_MIN, call_room = PTRDIFF_MIN;
+extern ptrdiff_t expr_room_kept;
 
 void stack_setup(void)
 {
@@ -68,15 +72,30 @@ void stack_setup(void)
 	size_t reserve = limit / 4 + (256 << 10);
 	if (reserve > limit / 2)
 		reserve = limit / 2;
-	expr_room = static_cast<ptrdiff_t>(limit - reserve);
-	call_room = expr_room - (128 << 10);
+	ptrdiff_t room = static_cast<ptrdiff_t>(limit - reserve);
+	if (transfer_pending())
+		expr_room_kept = room;
+	else
+		expr_room = room;
+	call_room = room - (128 << 10);
 }
 
+/* Bytes of native stack used since stack_setup (before it: negative). */
 inline ptrdiff_t stack_used(void)
 {
-	if (stack_top == nullptr)
-		stack_setup();
-	return stack_top - static_cast<char *>(__builtin_frame_address(0));
+	return static_cast<ptrdiff_t>(reinterpret_cast<uintptr_t>(stack_top)
+		- reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
+}
+
+/* The slow side of a depth test that found stack_used() above *room:
+ * the first one of the run sets the rooms up and tests again; any other
+ * stands. */
+__attribute__((noinline, cold)) bool past_room(const ptrdiff_t *room)
+{
+	if (stack_top != nullptr)
+		return true;
+	stack_setup();
+	return stack_used() > *room;
 }
 
 /* ---- pending transfers ---- */
@@ -125,6 +144,14 @@ inline void set_location(Node *tree)
 		sourceline = tree->src_line;
 		source = tree->src_file;
 	}
+}
+
+/* set_location for a node whose kind always has a location (loops, return). */
+inline void set_known_location(Node *t)
+{
+	assert(kind_has(t->kind, KT_LOCATION));
+	sourceline = t->src_line;
+	source = t->src_file;
 }
 
 const char *param_text(int index)
@@ -231,6 +258,22 @@ inline Node *operand_value(Node *t)
 	return tree_eval(t);
 }
 
+/* The value of a constant, a variable or a parameter holding a scalar,
+ * read without evaluating anything; null for any other tree. */
+inline Node *leaf_value(Node *t)
+{
+	if (t->kind == NT_VALUE)
+		return t;
+	if (t->kind == NT_VAR)
+		return t->value;
+	if (t->kind == NT_PARAM) {
+		Node *slot = param_slot(t);
+		if (slot != nullptr && slot->kind == NT_VAR)
+			return slot->value;
+	}
+	return nullptr;
+}
+
 /* The numeric value of an expression.  Arithmetic is computed as doubles
  * all the way down, so an operand chain like i * i % 100 makes no
  * intermediate nodes (with store_number's in-place update, 28% fewer
@@ -255,9 +298,52 @@ double number_of(Node *t)
 
 /* ---- arithmetic ---- */
 
+/* unref, with a node that holds no text freed in line: the numbers that
+ * calls pass and return (a call less per argument and result). */
+inline void release_value(Node *v)
+{
+	unsigned f = v->flags;
+	if (!(f & (FL_PERM | FL_STRCUR)) && (f & (FL_HEAP | FL_TEMP)))
+		freenode(v);
+	else
+		unref(v);
+}
+
+/* The number a user-function call gives, as an operand of arithmetic
+ * (fib(n - 1) + fib(n - 2)): without r_tree_eval's dispatch. */
+__attribute__((noinline)) double call_number(Node *t)
+{
+	if (stack_used() > expr_room && past_room(&expr_room)) {
+		past_expr_room();
+		return 0;
+	}
+	Node *v = func_call(t->right, t->left);
+	double d = force_number(v);
+	if (v->flags & FL_TEMP)
+		release_value(v);
+	return d;
+}
+
+/* arithmetic_value, with a sum, difference or product of two numbers
+ * held by leaves (n - 1, i * i) computed in line: it reads nothing that
+ * could fail or recurse (3% of fib's instructions, 2% of the loop's). */
+inline double arith_number(Node *t)
+{
+	int k = t->kind;
+	if (k == NT_PLUS || k == NT_MINUS || k == NT_TIMES) {
+		Node *l = leaf_value(t->left);
+		Node *r = l != nullptr ? leaf_value(t->right) : nullptr;
+		if (r != nullptr && (l->flags & r->flags & FL_NUMCUR)) {
+			double a = l->numval, b = r->numval;
+			return k == NT_PLUS ? a + b : k == NT_MINUS ? a - b : a * b;
+		}
+	}
+	return arithmetic_value(t);
+}
+
 /* number_of for an operand, with a constant, variable or scalar parameter
  * that already has its number read in line (none is ever a temporary). */
-inline double operand_number(Node *t)
+__attribute__((always_inline)) inline double operand_number(Node *t)
 {
 	Node *v = nullptr;
 	if (t->kind == NT_VALUE) {
@@ -271,6 +357,10 @@ inline double operand_number(Node *t)
 	}
 	if (v != nullptr && (v->flags & FL_NUMCUR))
 		return v->numval;
+	if (is_arithmetic(t))
+		return arith_number(t);
+	if (t->kind == NT_FUNC_CALL)
+		return call_number(t);
 	return number_of(t);
 }
 
@@ -303,14 +393,19 @@ double calc_power(double base, double exp)
 /* The remainder takes the sign of the dividend: 7 % -3 is 1, -7 % 3 is -1. */
 double calc_mod(double l, double r)
 {
-	return l - std::trunc(l / r) * r;
+	/* trunc(q) by a conversion to long and back, with q's sign (-0 for
+	 * q in (-1, 0]), where q fits; trunc itself took 16 instructions. */
+	double q = l / r;
+	double t = q > -9.2e18 && q < 9.2e18 ? std::copysign(static_cast<double>(static_cast<long>(q)), q)
+					  : std::trunc(q);
+	return l - t * r;
 }
 
 /* The binary arithmetic kinds: each operand is taken as a number and
  * released before the next is evaluated. */
 __attribute__((noinline)) double arithmetic_value(Node *tree)
 {
-	if (stack_used() > expr_room) {
+	if (stack_used() > expr_room && past_room(&expr_room)) {
 		past_expr_room();
 		return 0;
 	}
@@ -344,9 +439,19 @@ __attribute__((noinline)) double arithmetic_value(Node *tree)
 	return x;
 }
 
+/* mk_number in line, for the numbers arithmetic makes for calls (their
+ * arguments and results): 2% of fib's instructions went to the call. */
+inline Node *new_number(double x, unsigned flags)
+{
+	Node *r = getnode();
+	set_number(r, x, flags);
+	assert(node_ok(r));
+	return r;
+}
+
 Node *arithmetic(Node *tree)
 {
-	return mk_number(arithmetic_value(tree), TEMP_NUMBER);
+	return new_number(arithmetic_value(tree), TEMP_NUMBER);
 }
 
 /* ---- special variables as targets ---- */
@@ -567,10 +672,20 @@ Node *append_in_place(Node *target, Node *chain)
 	if (t != target)
 		return nullptr;
 
+	/* An integral number is appended as its digits, made here: the text
+	 * is the one its string form would have, and the number never gets a
+	 * string of its own that the next i++ would throw away (a quarter fewer
+	 * instructions for s = s i ","). */
+	struct Piece {
+		Node *node;
+		const char *text;   /* null: the text of v */
+		size_t len;
+		char digits[LONG_DIGITS];
+	};
 	constexpr int LOCAL = 8;
-	Node *pieces_local[LOCAL];
-	std::vector<Node *> pieces_more;
-	Node **pieces = pieces_local;
+	Piece pieces_local[LOCAL];
+	std::vector<Piece> pieces_more;
+	Piece *pieces = pieces_local;
 	if (n > LOCAL) {
 		pieces_more.resize(static_cast<size_t>(n));
 		pieces = pieces_more.data();
@@ -579,9 +694,21 @@ Node *append_in_place(Node *target, Node *chain)
 	size_t total = old_len;
 	int i = n;
 	for (t = chain; t->kind == NT_CONCAT; t = t->left) {
-		Node *p = force_string(tree_eval(t->right));
-		pieces[--i] = p;
-		total += p->str_len;
+		Node *p = tree_eval(t->right);
+		Piece &pc = pieces[--i];
+		pc.node = p;
+		double d = p->numval;
+		if ((p->flags & (FL_NUMCUR | FL_STRCUR)) == FL_NUMCUR && d >= -9223372036854775808.0
+		    && d < 9223372036854775808.0 && static_cast<double>(static_cast<long>(d)) == d) {
+			pc.text = long_digits(static_cast<long>(d), pc.digits + LONG_DIGITS);
+			pc.len = static_cast<size_t>(pc.digits + LONG_DIGITS - pc.text);
+		} else {
+			force_string(p);
+			/* v itself may be a piece (v = v v): its text is the first old_len bytes */
+			pc.text = p == v ? nullptr : p->stptr;
+			pc.len = p->str_len;
+		}
+		total += pc.len;
 	}
 	char *buf = v->stptr;
 	if (malloc_usable_size(buf) < total + 1) {
@@ -591,13 +718,10 @@ Node *append_in_place(Node *target, Node *chain)
 	}
 	char *out = buf + old_len;
 	for (i = 0; i < n; i++) {
-		Node *p = pieces[i];
-		/* v itself may be a piece (v = v v): its text is the first old_len bytes */
-		const char *src = p == v ? buf : p->stptr;
-		size_t len = p == v ? old_len : p->str_len;
-		memcpy(out, src, len);
-		out += len;
-		free_temp(p);
+		const Piece &pc = pieces[i];
+		memcpy(out, pc.text != nullptr ? pc.text : buf, pc.len);
+		out += pc.len;
+		free_temp(pc.node);
 	}
 	*out = '\0';
 	v->str_len = total;
@@ -652,7 +776,7 @@ __attribute__((noinline)) Node *assign(Node *tree, int iscond)
 }
 
 /* The result of a compound assignment of kind to lval with rval. */
-double compound_value(int kind, double lval, double rval)
+inline double compound_value(int kind, double lval, double rval)
 {
 	switch (kind) {
 	case NT_ASSIGN_PLUS:
@@ -697,6 +821,23 @@ __attribute__((noinline)) Node *incr_decr(Node *tree, bool discard)
 	return mk_number(lval, TEMP_NUMBER);
 }
 
+/* A compound assignment to a plain variable needs no Target: its slot is
+ * the variable itself, looked up again in case the right side made it an
+ * array. */
+inline Node *var_op_assign(Node *tree)
+{
+	Node *target = tree->left;
+	double lval = force_number(target->value);
+	double rval = operand_number(tree->right);
+	if (transfer_pending())
+		return Nnull_string;
+	double x = compound_value(tree->kind, lval, rval);
+	AssignHook hook = nullptr;
+	Node *stored = store_number(get_lhs(target, &hook), x);
+	target->flags |= FL_SCALAR;
+	return stored;
+}
+
 __attribute__((noinline)) Node *op_assign(Node *tree)
 {
 	Node *target = tree->left;
@@ -706,18 +847,8 @@ __attribute__((noinline)) Node *op_assign(Node *tree)
 	if (kind >= NT_PRE_INCR && kind <= NT_POST_DECR)
 		return incr_decr(tree, false);
 
-	/* A plain variable needs no Target: its slot is the variable itself,
-	 * looked up again in case the right side made it an array. */
-	if (target->kind == NT_VAR) {
-		double lval = force_number(target->value);
-		double rval = number_of(tree->right);
-		if (transfer_pending())
-			return Nnull_string;
-		double x = compound_value(kind, lval, rval);
-		Node *stored = store_number(get_lhs(target, &hook), x);
-		target->flags |= FL_SCALAR;
-		return stored;
-	}
+	if (target->kind == NT_VAR)
+		return var_op_assign(tree);
 
 	/* The target's subscript or field number is evaluated once (in
 	 * a[i++] += 1, i grows by one); lval is read before the right side. */
@@ -850,20 +981,10 @@ inline int cmp_plain_numbers(const Node *l, const Node *r)
 	return l->numval < r->numval ? -1 : 1;  /* a NaN compares as greater */
 }
 
-__attribute__((noinline)) int compare_truth(Node *tree)
+/* The truth of comparison kind for the cmp_nodes result d. */
+inline int comparison_truth(int kind, int d)
 {
-	Node *l = operand_value(tree->left);
-	Held own;
-	if (l->flags & FL_TEMP)
-		own.n = l;
-	else if (!is_simple(tree->right))
-		own.n = l = dupnode(l);
-	Node *r = operand_value(tree->right);
-	int d = cmp_plain_numbers(l, r);
-	if (d == -2)
-		d = cmp_nodes(l, r);
-	free_temp(r);
-	switch (tree->kind) {
+	switch (kind) {
 	case NT_EQUAL:
 		return d == 0;
 	case NT_NOT_EQUAL:
@@ -877,6 +998,46 @@ __attribute__((noinline)) int compare_truth(Node *tree)
 	default:
 		return d >= 0;
 	}
+}
+
+/* The usual loop condition, i < n or n < 2, compares two numbers held by
+ * constants, variables or parameters: decided without compare_truth's
+ * frame (a fifth of the instructions of a numeric loop went to the test).
+ * -1 when tree is another comparison. */
+inline int leaf_comparison(Node *tree)
+{
+	Node *l = leaf_value(tree->left);
+	Node *r = l != nullptr ? leaf_value(tree->right) : nullptr;
+	int d = r != nullptr ? cmp_plain_numbers(l, r) : -2;
+	return d != -2 ? comparison_truth(tree->kind, d) : -1;
+}
+
+/* eval_condition for the test of a loop or of c ? a : b, with the usual
+ * comparison decided in the caller's own frame. */
+inline int test_truth(Node *tree)
+{
+	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL) {
+		int t = leaf_comparison(tree);
+		if (t >= 0)
+			return t;
+	}
+	return eval_condition(tree);
+}
+
+__attribute__((noinline)) int compare_truth(Node *tree)
+{
+	Node *l = operand_value(tree->left);
+	Held own;
+	if (l->flags & FL_TEMP)
+		own.n = l;
+	else if (!is_simple(tree->right))
+		own.n = l = dupnode(l);
+	Node *r = operand_value(tree->right);
+	int d = cmp_plain_numbers(l, r);
+	if (d == -2)
+		d = cmp_nodes(l, r);
+	free_temp(r);
+	return comparison_truth(tree->kind, d);
 }
 
 __attribute__((noinline)) int match_op(Node *tree)
@@ -937,11 +1098,11 @@ int value_truth(Node *v)
 
 /*
  * Call frames live in one grow-only store.  A frame of n declared
- * parameters takes 2 (n + 1) entries: n + 1 slots (the extra one serves a
- * reference to the function's own name inside its body, whose parameter
- * index is n), then for each slot the caller's variable or array the
- * argument named (null for other arguments and for locals), for the
- * write-back.  stack_ptr points at the running frame's slots; since the
+ * parameters takes 2n entries: n slots (the head of the parameter list,
+ * index n, names no slot: the parser rejects the function's own name as a
+ * variable in its body), then for each slot the caller's variable or
+ * array the argument named (null for other arguments and for locals), for
+ * the write-back.  stack_ptr points at the running frame's slots; since the
  * store may move when it grows, callers are remembered by offset.  The
  * store is permanent, never destroyed, so that the frames stay reachable
  * when a fatal error ends the run in the middle of calls.
@@ -989,51 +1150,27 @@ void release_slot(Node *slot, Node *origin)
 		} else {
 			assoc_clear(slot);
 		}
-	} else {
-		unref(slot->value);
+	} else if (slot->value != Nnull_string) {
+		release_value(slot->value);
 	}
 	freenode(slot);
 }
 
-/* Everything a call must undo, whichever way it ends (normally, or
- * abandoned while its arguments are evaluated). */
-struct CallState {
-	size_t base;              /* frame start in frame_store */
-	size_t slots;             /* n + 1 */
-	ptrdiff_t caller;         /* caller's frame offset, -1 at rule level */
-	int saved_loop_depth = 0;
-	Node *saved_ret = nullptr;
-	bool running = false;     /* the body has started */
-	bool finished = false;
-	CallState(const CallState &) = delete;
-	CallState &operator=(const CallState &) = delete;
-	CallState(size_t b, size_t n, ptrdiff_t c) : base(b), slots(n), caller(c) {}
-	~CallState()
-	{
-		if (!finished)
-			unref(finish());
+/* Restore the caller's frame (at offset caller, -1 at rule level) and
+ * release the n slots of the frame at base, which was the top one.  Every
+ * call ends through it, whichever way it ends (normally, through a
+ * transfer, or abandoned while its arguments are evaluated): there are no
+ * exceptions, and a fatal error ends the run with the frames in place. */
+inline void release_frame(size_t base, size_t n, ptrdiff_t caller)
+{
+	stack_ptr = caller >= 0 ? frame_store.data() + caller : nullptr;
+	for (size_t i = 0; i < n; i++) {
+		Node *slot = frame_store[base + i];
+		if (slot != nullptr)
+			release_slot(slot, frame_store[base + n + i]);
 	}
-	/* Restore the caller's state and release the frame; returns the value
-	 * the body left in ret_node (Nnull_string if it never started). */
-	__attribute__((noinline)) Node *finish()
-	{
-		finished = true;
-		Node *result = Nnull_string;
-		if (running) {
-			result = ret_node;
-			ret_node = saved_ret;
-			loop_depth = saved_loop_depth;
-		}
-		stack_ptr = caller >= 0 ? frame_store.data() + caller : nullptr;
-		for (size_t i = 0; i < slots; i++) {
-			Node *slot = frame_store[base + i];
-			if (slot != nullptr)
-				release_slot(slot, frame_store[base + slots + i]);
-		}
-		frame_top = base;
-		return result;
-	}
-};
+	frame_top = base;
+}
 
 /* A result shared with another holder cannot be handed out as a temporary
  * (the other holder would see FL_TEMP); give the caller its own copy. */
@@ -1055,35 +1192,42 @@ __attribute__((noinline)) Node *result_temp(Node *r)
 	return r;
 }
 
-/* Take 2 * slots empty entries on top of frame_store; returns their start.
- * The store may move: stack_ptr is re-pointed into it. */
-__attribute__((noinline)) size_t reserve_frame(size_t slots)
+/* Make frame_store hold need entries at least.  The store may move:
+ * stack_ptr is re-pointed into it. */
+__attribute__((noinline)) void grow_frames(size_t need)
+{
+	ptrdiff_t running = stack_ptr != nullptr ? stack_ptr - frame_store.data() : -1;
+	size_t size = frame_store.size() * 2;
+	if (size < need + 64)
+		size = need + 64;
+	frame_store.resize(size);
+	if (running >= 0)
+		stack_ptr = frame_store.data() + running;
+}
+
+/* Take 2 * slots entries on top of frame_store; returns their start.
+ * bind_arguments fills every one of them. */
+inline size_t reserve_frame(size_t slots)
 {
 	size_t base = frame_top;
 	size_t need = base + 2 * slots;
-	if (frame_store.size() < need) {
-		ptrdiff_t running = stack_ptr != nullptr ? stack_ptr - frame_store.data() : -1;
-		size_t size = frame_store.size() * 2;
-		if (size < need + 64)
-			size = need + 64;
-		frame_store.resize(size);
-		if (running >= 0)
-			stack_ptr = frame_store.data() + running;
-	}
-	for (size_t i = base; i < need; i++)
-		frame_store[i] = nullptr;
+	if (frame_store.size() < need)
+		grow_frames(need);
 	frame_top = need;
 	return base;
 }
 
 /* Fill the slots of a new frame from the arguments, left to right, each
  * evaluated completely in the caller's frame; the remaining slots become
- * untyped locals.  Out of line to keep call_function's frame small. */
-__attribute__((noinline)) void bind_arguments(Node *name, Node *args, size_t base, size_t n,
+ * untyped locals.  In line in call_function (2% of fib's instructions);
+ * a level of recursion still takes less stack than it took before the
+ * single-return body skipped interpret. */
+inline void bind_arguments(Node *name, Node *args, size_t base, size_t n,
 	size_t slots)
 {
 	Node *arg = args;
-	for (size_t i = 0; arg != nullptr && i < n; arg = arg->right, i++) {
+	size_t i = 0;
+	for (; arg != nullptr && i < n; arg = arg->right, i++) {
 		Node *e = arg->left;
 		Node *origin = e->kind == NT_PARAM ? param_slot(e) : e;
 		Node *slot;
@@ -1091,7 +1235,7 @@ __attribute__((noinline)) void bind_arguments(Node *name, Node *args, size_t bas
 			slot = origin;
 		} else if (is_arithmetic(origin)) {
 			/* f(n - 1): the number goes into the slot without a temporary */
-			slot = make_slot(mk_number(arithmetic_value(origin), STORED_NUMBER), FL_SCALAR);
+			slot = make_slot(new_number(arith_number(origin), STORED_NUMBER), FL_SCALAR);
 		} else {
 			Node *v = tree_eval(origin);
 			if (v == Nnull_string)
@@ -1100,14 +1244,15 @@ __attribute__((noinline)) void bind_arguments(Node *name, Node *args, size_t bas
 				slot = make_slot(dupnode(v), v->flags & FL_SCALAR);
 		}
 		frame_store[base + i] = slot;
-		if (origin->kind == NT_VAR || origin->kind == NT_ARRAY)
-			frame_store[base + slots + i] = origin;
+		frame_store[base + slots + i] =
+			origin->kind == NT_VAR || origin->kind == NT_ARRAY ? origin : nullptr;
 	}
 	if (arg != nullptr)
 		warning("function `%s' called with more arguments than declared", name->stptr);
-	for (size_t i = 0; i < slots; i++)
-		if (frame_store[base + i] == nullptr)
-			frame_store[base + i] = make_slot(Nnull_string, 0);
+	for (; i < slots; i++) {
+		frame_store[base + i] = make_slot(Nnull_string, 0);
+		frame_store[base + slots + i] = nullptr;
+	}
 }
 
 /* The functions called so far, by the call's name node (a permanent part
@@ -1123,7 +1268,9 @@ CalledFunction called_functions[64];
 
 Node *function_of(Node *name)
 {
-	CalledFunction &c = called_functions[(reinterpret_cast<uintptr_t>(name) / sizeof(Node)) % 64];
+	/* nodes lie 56 bytes apart in their blocks: a shift spreads them over
+	 * the 64 entries as well as the division did, without its multiply */
+	CalledFunction &c = called_functions[(reinterpret_cast<uintptr_t>(name) >> 3) % 64];
 	if (c.call_name == name)
 		return c.func;
 	Node *f = lookup(name->stptr);
@@ -1134,24 +1281,38 @@ Node *function_of(Node *name)
 	return f;
 }
 
+int run_return(Node *tree);
+
+/* interpret for a function body; a body that is one return statement, as
+ * in most small recursive functions, runs it without interpret's
+ * dispatch. */
+inline int run_body(Node *body)
+{
+	if (body != nullptr && body->kind == NT_RETURN) {
+		set_known_location(body);
+		return run_return(body);
+	}
+	return interpret(body);
+}
+
 /* Run a user-function call; *flow gets how its body ended: FLOW_NORMAL,
  * or FLOW_NEXT, FLOW_EXIT, FLOW_NEXTFILE for the caller's rule. */
 Node *call_function(Node *name, Node *args, int *flow)
 {
-	if (stack_used() > call_room)
+	if (stack_used() > call_room && past_room(&call_room))
 		fatal("function call nesting too deep");
 	Node *f = function_of(name);
 	size_t n = static_cast<size_t>(f->left->param_index);
-	size_t slots = n + 1;
+	size_t slots = n;  /* a slot for the name cost 6% of fib's instructions */
 
 	ptrdiff_t caller = stack_ptr != nullptr ? stack_ptr - frame_store.data() : -1;
 	size_t base = reserve_frame(slots);
-	CallState call(base, slots, caller);
 
 	bind_arguments(name, args, base, n, slots);
 	/* An argument left through a transfer: the arguments after it did
 	 * nothing (evaluation stops while one is pending), the body is not run. */
 	if (transfer_pending()) {
+		release_frame(base, slots, caller);
 		*flow = FLOW_NORMAL;
 		return Nnull_string;
 	}
@@ -1159,14 +1320,13 @@ Node *call_function(Node *name, Node *args, int *flow)
 	/* Messages after the call name the caller's statement again. */
 	int saved_line = sourceline;
 	const char *saved_source = source;
-	call.saved_loop_depth = loop_depth;
+	int saved_loop_depth = loop_depth;
 	loop_depth = 0;
-	call.saved_ret = ret_node;
+	Node *saved_ret = ret_node;
 	ret_node = Nnull_string;
 	stack_ptr = frame_store.data() + base;
-	call.running = true;
 
-	int body = interpret(f->right);
+	int body = run_body(f->right);
 	assert(!transfer_pending());
 	switch (body) {
 	case FLOW_NORMAL: case FLOW_RETURN:
@@ -1178,7 +1338,10 @@ Node *call_function(Node *name, Node *args, int *flow)
 	default:
 		cant_happen();
 	}
-	Node *r = call.finish();
+	Node *r = ret_node;
+	ret_node = saved_ret;
+	loop_depth = saved_loop_depth;
+	release_frame(base, slots, caller);
 	sourceline = saved_line;
 	source = saved_source;
 	if (*flow != FLOW_NORMAL) {
@@ -1223,16 +1386,39 @@ inline int loop_flow(int flow)
 	return flow;
 }
 
+int run_incr_decr(Node *tree);
+int run_op_assign(Node *tree);
+int run_assign(Node *tree);
+
+/* interpret for the statements a loop runs each time round: increments
+ * and assignments go straight to their code, without interpret's dispatch
+ * (a tenth of the instructions of a numeric loop). */
+inline int run_statement(Node *t)
+{
+	if (t != nullptr) {
+		int k = t->kind;
+		if (k >= NT_PRE_INCR && k <= NT_POST_DECR) {
+			set_known_location(t);
+			return run_incr_decr(t);
+		}
+		if (k >= NT_ASSIGN && k <= NT_ASSIGN_POWER) {
+			set_known_location(t);
+			return k == NT_ASSIGN ? run_assign(t) : run_op_assign(t);
+		}
+	}
+	return interpret(t);
+}
+
 __attribute__((noinline)) int run_while(Node *tree)
 {
 	LoopScope scope;
 	for (;;) {
-		set_location(tree);
-		if (!eval_condition(tree->left))
+		set_known_location(tree);
+		if (!test_truth(tree->left))
 			return statement_flow(FLOW_NORMAL);
 		if (transfer_pending())
 			return statement_flow(FLOW_NORMAL);
-		int f = loop_flow(interpret(tree->right));
+		int f = loop_flow(run_statement(tree->right));
 		if (f >= 0)
 			return f;
 	}
@@ -1242,11 +1428,11 @@ __attribute__((noinline)) int run_do(Node *tree)
 {
 	LoopScope scope;
 	for (;;) {
-		int f = loop_flow(interpret(tree->right));
+		int f = loop_flow(run_statement(tree->right));
 		if (f >= 0)
 			return f;
-		set_location(tree);
-		if (!eval_condition(tree->left) || transfer_pending())
+		set_known_location(tree);
+		if (!test_truth(tree->left) || transfer_pending())
 			return statement_flow(FLOW_NORMAL);
 	}
 }
@@ -1259,13 +1445,13 @@ __attribute__((noinline)) int run_for(Node *tree)
 	if (f != FLOW_NORMAL)
 		return f;
 	for (;;) {
-		set_location(tree);
-		if (h->test_expr != nullptr && (!eval_condition(h->test_expr) || transfer_pending()))
+		set_known_location(tree);
+		if (h->test_expr != nullptr && (!test_truth(h->test_expr) || transfer_pending()))
 			return statement_flow(FLOW_NORMAL);
-		f = loop_flow(interpret(tree->left));
+		f = loop_flow(run_statement(tree->left));
 		if (f >= 0)
 			return f;
-		f = interpret(h->step_stmt);
+		f = run_statement(h->step_stmt);
 		if (f != FLOW_NORMAL)
 			return f;
 	}
@@ -1361,15 +1547,69 @@ __attribute__((noinline)) int run_exit(Node *tree)
 	return FLOW_EXIT;
 }
 
+/* c ? a : b, with the usual comparison in c decided in this frame (1% of
+ * fib's instructions went to eval_condition's frame); the chosen value is
+ * returned as its branch produced it. */
+__attribute__((noinline)) Node *cond_value(Node *tree)
+{
+	return operand_value(test_truth(tree->left) ? tree->right->left : tree->right->right);
+}
+
+/* The scalar slot of the running frame that holds v, among its first
+ * eight, or null.  The running frame is the top one: it ends at
+ * frame_top. */
+Node *holding_slot(Node *v)
+{
+	if (stack_ptr == nullptr)
+		return nullptr;
+	size_t n = (frame_top - static_cast<size_t>(stack_ptr - frame_store.data())) / 2;
+	if (n > 8)
+		n = 8;
+	for (size_t i = 0; i < n; i++) {
+		Node *slot = stack_ptr[i];
+		if (slot->kind == NT_VAR && slot->value == v)
+			return slot;
+	}
+	return nullptr;
+}
+
 __attribute__((noinline)) int run_return(Node *tree)
 {
-	Node *v = tree_eval(tree->left);
+	/* return p, for a scalar parameter or local p: the frame is released
+	 * next, so its slot's reference moves to ret_node instead of a copy
+	 * being made and the original freed. */
+	Node *e = tree->left;
+	if (e != nullptr && e->kind == NT_PARAM) {
+		Node *slot = param_slot(e);
+		if (slot != nullptr && slot->kind == NT_VAR) {
+			if (ret_node != Nnull_string)
+				unref(ret_node);
+			ret_node = slot->value;
+			slot->value = Nnull_string;
+			return FLOW_RETURN;
+		}
+	}
+	/* return c ? a : b, the usual body of a recursive function, without
+	 * r_tree_eval's dispatch */
+	Node *v = e != nullptr && e->kind == NT_COND_EXPR ? cond_value(e) : tree_eval(e);
 	if (transfer_pending()) {
 		free_temp(v);
 		return statement_flow(FLOW_RETURN);
 	}
-	Node *r = v == Nnull_string ? v : dupnode(v);  /* dupnode adopts a temporary */
-	unref(ret_node);
+	Node *r = v;
+	if (v->flags & FL_TEMP) {  /* adopted, as dupnode would */
+		v->flags = static_cast<unsigned short>((v->flags & ~FL_TEMP) | FL_HEAP);
+	} else if (v != Nnull_string) {
+		/* The value of a slot (return c ? p : q): the slot's reference
+		 * moves, as above (2% of fib's instructions). */
+		Node *slot = holding_slot(v);
+		if (slot != nullptr)
+			slot->value = Nnull_string;
+		else
+			r = dupnode(v);
+	}
+	if (ret_node != Nnull_string)
+		unref(ret_node);
 	ret_node = r;
 	return FLOW_RETURN;
 }
@@ -1406,6 +1646,44 @@ __attribute__((noinline)) int run_rules(Node *list)
 	return FLOW_NORMAL;
 }
 
+/* ++ or -- as a statement.  On a variable holding a plain number that
+ * only it holds, the number changes in place, as incr_decr would leave it
+ * (i++ took a fifth of the instructions of a numeric loop). */
+__attribute__((noinline)) int run_incr_decr(Node *tree)
+{
+	Node *target = tree->left;
+	if (target->kind == NT_VAR) {
+		Node *v = target->value;
+		if (v->kind == NT_VALUE
+		    && (v->flags & (FL_HEAP | FL_TEMP | FL_PERM | FL_STRING | FL_STRCUR | FL_MAYBE_NUM | FL_NUMCUR))
+			== (FL_HEAP | FL_NUMCUR)) {
+			bool up = tree->kind == NT_PRE_INCR || tree->kind == NT_POST_INCR;
+			set_number(v, up ? v->numval + 1 : v->numval - 1, STORED_NUMBER);
+			target->flags |= FL_SCALAR;
+			return FLOW_NORMAL;
+		}
+	}
+	incr_decr(tree, true);
+	return statement_flow(FLOW_NORMAL);
+}
+
+/* Assignments as statements, the usual ones, go straight to their code;
+ * s += x on a plain variable without op_assign's frame. */
+__attribute__((noinline)) int run_op_assign(Node *tree)
+{
+	if (tree->left->kind == NT_VAR)
+		var_op_assign(tree);
+	else
+		free_temp(op_assign(tree));
+	return statement_flow(FLOW_NORMAL);
+}
+
+__attribute__((noinline)) int run_assign(Node *tree)
+{
+	free_temp(assign(tree, 0));
+	return statement_flow(FLOW_NORMAL);
+}
+
 __attribute__((noinline)) int run_expression(Node *tree)
 {
 	if (do_lint && tree->kind == NT_VAR && !warned_no_effect) {
@@ -1418,15 +1696,7 @@ __attribute__((noinline)) int run_expression(Node *tree)
 		free_temp(v);
 		return statement_flow(flow);
 	}
-	/* Assignments, the usual statements, skip r_tree_eval's dispatch. */
-	if (tree->kind >= NT_PRE_INCR && tree->kind <= NT_POST_DECR)
-		incr_decr(tree, true);
-	else if (tree->kind >= NT_ASSIGN_TIMES && tree->kind <= NT_ASSIGN_POWER)
-		free_temp(op_assign(tree));
-	else if (tree->kind == NT_ASSIGN)
-		free_temp(assign(tree, 0));
-	else
-		free_temp(tree_eval(tree));
+	free_temp(tree_eval(tree));
 	return statement_flow(FLOW_NORMAL);
 }
 
@@ -1487,6 +1757,13 @@ int interpret(Node *tree)
 		return run_exit(tree);
 	case NT_RETURN:
 		return run_return(tree);
+	case NT_PRE_INCR: case NT_PRE_DECR: case NT_POST_INCR: case NT_POST_DECR:
+		return run_incr_decr(tree);
+	case NT_ASSIGN_TIMES: case NT_ASSIGN_DIVIDE: case NT_ASSIGN_MOD:
+	case NT_ASSIGN_PLUS: case NT_ASSIGN_MINUS: case NT_ASSIGN_POWER:
+		return run_op_assign(tree);
+	case NT_ASSIGN:
+		return run_assign(tree);
 	default:
 		return run_expression(tree);
 	}
@@ -1501,10 +1778,20 @@ Node *func_call(Node *name, Node *arg_list)
 	return r;
 }
 
+/* r_tree_eval past expr_room: the first test of the run sets the rooms up
+ * and evaluates after all; otherwise past_expr_room.  A tail call, so that
+ * the test costs r_tree_eval no registers. */
+static __attribute__((noinline, cold)) Node *tree_eval_past_room(Node *tree, int iscond)
+{
+	if (!past_room(&expr_room))
+		return r_tree_eval(tree, iscond);
+	return past_expr_room();
+}
+
 Node *r_tree_eval(Node *tree, int iscond)
 {
 	if (stack_used() > expr_room)
-		return past_expr_room();
+		return tree_eval_past_room(tree, iscond);
 	if (tree->kind == NT_PARAM) {
 		Node *slot = param_slot(tree);
 		if (slot == nullptr)
@@ -1526,7 +1813,7 @@ Node *r_tree_eval(Node *tree, int iscond)
 	case NT_MATCH: case NT_NO_MATCH: case NT_REGEX:
 		return mk_number(boolean_value(tree), TEMP_NUMBER);
 	case NT_COND_EXPR:
-		return operand_value(eval_condition(tree->left) ? tree->right->left : tree->right->right);
+		return cond_value(tree);
 	case NT_BUILTIN:
 		return tree->builtin(tree->left);
 	case NT_GETLINE:
@@ -1617,8 +1904,15 @@ int eval_condition(Node *tree)
 			tree->range_active = 0;
 		return 1;
 	}
-	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL)
-		return compare_truth(tree);  /* the usual loop condition, without a second dispatch */
+	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL) {
+		/* as leaf_comparison, in the form that suits this frame */
+		Node *l = leaf_value(tree->left);
+		Node *r = l != nullptr ? leaf_value(tree->right) : nullptr;
+		int d = r != nullptr ? cmp_plain_numbers(l, r) : -2;
+		if (d != -2)
+			return comparison_truth(tree->kind, d);
+		return compare_truth(tree);
+	}
 	if (kind_has(tree->kind, KT_BOOLEAN))
 		return boolean_value(tree);
 	Node *v = tree->kind == NT_VALUE ? tree : tree->kind == NT_VAR ? tree->value : r_tree_eval(tree, 1);

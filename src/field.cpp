@@ -14,6 +14,8 @@
 #include <cmath>
 #include <vector>
 
+#include <malloc.h>
+
 Node **fields_arr = nullptr;
 long NF = -1;
 int field0_valid = 1;
@@ -1029,9 +1031,33 @@ static Node *split_elements[ASSOC_SPLIT_MAX + 1];
  * made as the text of the number directly. */
 static void set_element(long num, char *start, size_t len, Node *arr)
 {
+	Node **lhs;
+	if (num <= split_kept) {
+		lhs = &split_elements[num]->elem_value;
+		/* The element alone holds its old text, in a buffer that fits the
+		 * piece without keeping much more: the piece is copied into it, and
+		 * the value becomes what make_str_node would have made (a third
+		 * fewer instructions for split-and-count, no malloc and free per
+		 * element).  A value anyone else holds keeps its text. */
+		Node *old = *lhs;
+		if (old->kind == NT_VALUE
+		    && (old->flags & (FL_HEAP | FL_TEMP | FL_PERM | FL_STRCUR)) == (FL_HEAP | FL_STRCUR)
+		    && old->str_refs == 1) {
+			size_t room = malloc_usable_size(old->stptr);
+			if (room >= len + 1 && room <= 2 * len + 64) {
+				memcpy(old->stptr, start, len);
+				old->stptr[len] = '\0';
+				old->str_len = len;
+				old->str_fmt = -1;
+				old->numval = 0;
+				old->var_name = nullptr;
+				old->flags = FL_HEAP | FL_STRING | FL_STRCUR | FL_SCALAR | FL_MAYBE_NUM;
+				return;
+			}
+		}
+	}
 	Node *v = make_str_node(start, len, 0);
 	v->flags |= FL_MAYBE_NUM;
-	Node **lhs;
 	if (num <= split_kept) {
 		lhs = &split_elements[num]->elem_value;
 	} else {

@@ -402,6 +402,19 @@ static char *format_with_convfmt(double x, size_t *lenp)
 	return text;
 }
 
+char *long_digits(long v, char *end)
+{
+	unsigned long u = v < 0 ? 0UL - static_cast<unsigned long>(v) : static_cast<unsigned long>(v);
+	char *p = end;
+	do {
+		*--p = static_cast<char>('0' + u % 10);
+		u /= 10;
+	} while (u != 0);
+	if (v < 0)
+		*--p = '-';
+	return p;
+}
+
 /*
  * Give s the string form of its number, in place.  Integers in the 64-bit
  * range print as digits and never go stale (str_fmt -1); other numbers use
@@ -423,16 +436,18 @@ Node *r_force_string(Node *s)
 	if (d >= -9223372036854775808.0 && d < 9223372036854775808.0
 	    && static_cast<double>(static_cast<long>(d)) == d) {
 		long val = static_cast<long>(d);
-		char digits[24];
-		const char *src = digits;
+		char digits[LONG_DIGITS];
+		const char *src;
 		if (val >= 0 && val <= 9) {
 			src = values[val];
 			len = 1;
 		} else {
-			len = static_cast<size_t>(snprintf(digits, sizeof digits, "%ld", val));
+			src = long_digits(val, digits + sizeof digits);
+			len = static_cast<size_t>(digits + sizeof digits - src);
 		}
 		text = static_cast<char *>(xmalloc(len + 1, "r_force_string", "s->stptr"));
-		memcpy(text, src, len + 1);
+		memcpy(text, src, len);
+		text[len] = '\0';
 	} else {
 		text = format_with_convfmt(d, &len);
 		fmt = CONVFMTidx;
