@@ -574,7 +574,7 @@ struct IoBuffer {
 	char *data_end;      /* one past the last valid byte */
 	unsigned read_size;  /* bytes asked of each read; internal: text length */
 	int last_read;       /* count of the last read; 0 before any; -1 once exhausted */
-	int carry_size;      /* room kept for an unfinished record; -2 before allocation */
+	long carry_size;     /* room kept for an unfinished record; -2 before allocation */
 	int flags;           /* IOB_* */
 };
 
@@ -585,6 +585,10 @@ extern int RS_is_null;    /* RS is empty: paragraph mode */
 
 IoBuffer *iop_alloc(int fd, const char *name);
 IoBuffer *iop_open(const char *name, const char *mode);
+/* rs_byte: 0 for paragraph mode, RS_NUL for a NUL separator byte, else the
+ * separator byte; rs_byte_of_RS gives the one of the current RS. */
+constexpr int RS_NUL = 0x100;
+int rs_byte_of_RS(void);
 int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode);
 int iop_close(IoBuffer *iop);
 IoBuffer *nextfile(int skipping);
@@ -670,6 +674,9 @@ int pathopen(const char *file);
 /* builtin: printf engine, output statements, built-in functions      */
 
 Node *format_tree(const char *fmt, size_t fmt_len, Node *carg);
+/* The platform's formatter failed (errno says why) on the number format
+ * fmt: fatal, naming fmt. */
+[[noreturn]] void format_failed(const char *fmt);
 void do_print(Node *tree);
 void do_printf(Node *tree);
 
