@@ -173,6 +173,18 @@ bool may_chain_anchors(const char *p, size_t len)
 	return n > 64;
 }
 
+/* Whether a repetition operator follows another one: the library copies
+ * the operand of + and of an interval, so each stacked + doubles the
+ * program (x*+++ ... with 30 of them grew past 3 GB). */
+bool may_stack_repeats(const char *p, size_t len)
+{
+	for (size_t i = 1; i < len; i++)
+		if (strchr("*+?{", p[i]) != nullptr && p[i] != '\0' && strchr("*+?}", p[i - 1]) != nullptr &&
+			p[i - 1] != '\0')
+			return true;
+	return false;
+}
+
 /* Heap bytes in use; cheap (no system call). */
 size_t heap_in_use(void)
 {
@@ -337,7 +349,8 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 	size_t heap_before = heap_in_use();
 	const char *e;
 	{
-		MemoryBudget budget(may_have_intervals(dest, plen) || may_chain_anchors(dest, plen));
+		MemoryBudget budget(may_have_intervals(dest, plen) || may_chain_anchors(dest, plen) ||
+			may_stack_repeats(dest, plen));
 		e = re_compile_pattern(dest, plen, &rp->pat);
 	}
 	size_t heap_after = heap_in_use();

@@ -8,6 +8,8 @@ a signal.
   - chains of && and || of a million and a half operands;
   - a function of 40000 parameters, declared and called;
   - a pattern RS over a pipe, with records far longer than one read;
+  - patterns whose compiled form grows beyond the memory budget (skipped
+    in sanitizer builds, like the next);
   - printf and CONVFMT with a precision whose formatting needs more memory
     than the process may have (skipped in sanitizer builds, whose shadow
     memory does not fit under an address-space limit).
@@ -85,6 +87,16 @@ def deep_patterns(tern, work):
     groups = b"(" * 300 + b"a" + b")" * 300
     r = run(tern, ['NR == 1 { re = $0; next } { print ($0 ~ re) }'], groups + b"\na\nb\n")
     check("300 groups", r.stdout == b"1\n0\n" and r.returncode == 0, short(r.stderr))
+
+
+def pattern_memory(tern):
+    """Stacked repetitions and long runs of anchors make the library's
+    memory explode; under the budget it reports running out instead."""
+    if sanitized(tern):
+        return
+    for pattern in (b"x*" + b"+" * 30, b"a" + b"^" * 3000):
+        r = run(tern, ['{ print ("x" ~ $0) }'], pattern + b"\n", limit=6 << 30)
+        expect_fatal("budget for " + short(pattern[:8]), r, b"Memory exhausted: /" + pattern + b"/")
 
 
 def logic_chains(tern, work):
@@ -170,6 +182,7 @@ def main():
         logic_chains(tern, work)
         many_parameters(tern, work)
     pattern_rs_on_a_pipe(tern)
+    pattern_memory(tern)
     format_memory(tern)
     huge_record(tern)
     for f in failures:
