@@ -864,6 +864,10 @@ extern int RS_is_null;    /* RS is empty: paragraph mode */
 
 IoBuffer *iop_alloc(int fd, const char *name);
 IoBuffer *iop_open(const char *name, const char *mode);
+/* rs_byte: 0 for paragraph mode, RS_NUL for a NUL separator byte, else the
+ * separator byte; rs_byte_of_RS gives the one of the current RS. */
+constexpr int RS_NUL = 0x100;
+int rs_byte_of_RS(void);
 ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode);
 int iop_close(IoBuffer *iop);
 IoBuffer *nextfile(int skipping);
@@ -951,6 +955,9 @@ int pathopen(const char *file);
 /* builtin: printf engine, output statements, built-in functions      */
 
 Node *format_tree(const char *fmt, size_t fmt_len, Node *carg);
+/* The platform's formatter failed (errno says why) on the number format
+ * fmt: fatal, naming fmt. */
+[[noreturn]] void format_failed(const char *fmt);
 void do_print(Node *tree);
 void do_printf(Node *tree);
 

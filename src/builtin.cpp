@@ -146,6 +146,22 @@ void c_format(char *cpbuf, const Spec &s, bool with_sign, const char *conv)
 	strcpy(p, conv);
 }
 
+/* The platform's formatter failed on cpbuf (made by c_format) with width w
+ * and precision pr (a huge precision needs as much working memory):
+ * name the conversion with its numbers in place of the stars. */
+[[noreturn]] void spec_failed(const char *cpbuf, int w, int pr)
+{
+	int saved = errno;
+	const char *stars = strstr(cpbuf, "*.*");
+	char width[16] = "";
+	if (w != 0)
+		snprintf(width, sizeof width, "%d", w);
+	char spec[80];
+	snprintf(spec, sizeof spec, "%.*s%s.%d%s", static_cast<int>(stars - cpbuf), cpbuf, width, pr, stars + 3);
+	errno = saved;
+	format_failed(spec);
+}
+
 /* Append what the platform's formatter gives for cpbuf (made by c_format)
  * with the width, precision and value; the whole text is kept. */
 template <typename T>
@@ -156,12 +172,13 @@ void ob_format(OutBuf &ob, const char *cpbuf, long fw, long prec, T val)
 	int pr = static_cast<int>(prec < -INT_MAX ? -INT_MAX : prec);
 	size_t avail = ob.size - ob.used; /* includes the byte kept free */
 	int n = snprintf(ob.obuf + ob.used, avail, cpbuf, w, pr, val);
-	if (n < 0)
-		return;
-	if (static_cast<size_t>(n) >= avail) {
+	if (n >= 0 && static_cast<size_t>(n) >= avail) {
 		ob_room(ob, static_cast<size_t>(n));
-		snprintf(ob.obuf + ob.used, static_cast<size_t>(n) + 1, cpbuf, w, pr, val);
+		int again = snprintf(ob.obuf + ob.used, static_cast<size_t>(n) + 1, cpbuf, w, pr, val);
+		n = again == n ? n : -1;
 	}
+	if (n < 0)
+		spec_failed(cpbuf, w, pr);
 	ob.used += static_cast<size_t>(n);
 }
 
@@ -576,6 +593,11 @@ struct HeldFormat {
 };
 
 } // namespace
+
+void format_failed(const char *fmt)
+{
+	fatal("cannot format a number with `%s' (%s)", fmt, strerror(errno));
+}
 
 /* sprintf(fmt, ...): no argument at all gives the empty string. */
 Node *do_sprintf(Node *tree)

@@ -1063,6 +1063,25 @@ __attribute__((noinline)) int match_op(Node *tree)
 	return tree->kind == NT_NO_MATCH ? !found : found;
 }
 
+/* &&, || and !: they recurse through eval_condition without passing
+ * r_tree_eval, so a long chain needs its own depth guard.  While a
+ * transfer is pending the guard also ends the chain (its value is unused). */
+__attribute__((noinline)) int logic_truth(Node *tree)
+{
+	if (stack_used() > expr_room && past_room(&expr_room)) {
+		past_expr_room();
+		return 0;
+	}
+	switch (tree->kind) {
+	case NT_AND:
+		return eval_condition(tree->left) && eval_condition(tree->right);
+	case NT_OR:
+		return eval_condition(tree->left) || eval_condition(tree->right);
+	default:
+		return !eval_condition(tree->left);
+	}
+}
+
 /* The truth of a KT_BOOLEAN kind, computed without making a node. */
 int boolean_value(Node *tree)
 {
@@ -1070,12 +1089,8 @@ int boolean_value(Node *tree)
 	case NT_EQUAL: case NT_NOT_EQUAL: case NT_LESS: case NT_GREATER:
 	case NT_LESS_EQUAL: case NT_GREATER_EQUAL:
 		return compare_truth(tree);
-	case NT_AND:
-		return eval_condition(tree->left) && eval_condition(tree->right);
-	case NT_OR:
-		return eval_condition(tree->left) || eval_condition(tree->right);
-	case NT_NOT:
-		return !eval_condition(tree->left);
+	case NT_AND: case NT_OR: case NT_NOT:
+		return logic_truth(tree);
 	case NT_IN_ARRAY:
 		return in_array(tree->left, tree->right) != 0;
 	case NT_MATCH: case NT_NO_MATCH: case NT_REGEX:

@@ -88,9 +88,11 @@ static char *make_room(IoBuffer *iop, char **start, char *scan, int sep)
 	if (pending > 0 && *start != iop->buf)
 		memmove(iop->buf, *start, pending);
 	if (static_cast<ssize_t>(pending) > iop->carry_size) {
+		/* No cap of its own: storage grows until memory runs out, which
+		 * nomem then reports as such. */
 		ssize_t carry = iop->carry_size < 0 ? 256 : iop->carry_size;
 		while (carry < static_cast<ssize_t>(pending)) {
-			if (carry > SSIZE_MAX / 4) {
+			if (carry > (SSIZE_MAX - static_cast<ssize_t>(iop->read_size) - 2) / 2) {
 				errno = ENOMEM;
 				nomem("make_room", "iop->buf");
 			}
@@ -151,14 +153,26 @@ static bool find_blank_run(char *from, char *end, char **ms, char **me)
 	return false;
 }
 
+/* The leftmost non-empty match of rp in [start, end).  An empty match at
+ * p means no non-empty one starts there (the match is the longest), so
+ * the search goes on from p + 1. */
 static bool find_pattern(Regexp *rp, char *start, char *end, char **ms, char **me)
 {
-	int r = research(rp, start, 0, static_cast<size_t>(end - start), 1);
-	if (r < 0)
-		return false;
-	*ms = start + r;
-	*me = start + rp->regs.end[0];
-	return true;
+	size_t len = static_cast<size_t>(end - start);
+	int from = 0;
+	for (;;) {
+		int r = research(rp, start, from, len - static_cast<size_t>(from), 1);
+		if (r < 0)
+			return false;
+		if (rp->regs.end[0] > r) {
+			*ms = start + r;
+			*me = start + rp->regs.end[0];
+			return true;
+		}
+		if (static_cast<size_t>(r) >= len)
+			return false;
+		from = r + 1;
+	}
 }
 
 /* Whether c is a letter with another case in casetable (which also folds
@@ -243,10 +257,28 @@ static ssize_t end_csv_row(char **out, IoBuffer *iop, char *start, char *end, ch
 }
 
 /*
+ * Whether the search for a pattern separator waits for more data.  A
+ * pattern is searched from the record start, since a match may begin
+ * anywhere; searching again after every read made a long record cost the
+ * square of its length on a pipe (64 MB took 14.4 s).  Once a fruitless
+ * search covered SEARCH_AGAIN_AT bytes, the next one waits until the data
+ * has doubled, so the searches of a record add up to a few times its
+ * length.  Shorter records are searched after every read, as interactive
+ * input needs.
+ */
+constexpr size_t SEARCH_AGAIN_AT = 64 * 1024;
+
+static bool defer_search(const IoBuffer *iop, const char *start, size_t searched)
+{
+	return searched >= SEARCH_AGAIN_AT && iop->last_read != -1 && !(iop->flags & IOB_INTERNAL) &&
+		static_cast<size_t>(iop->data_end - start) < 2 * searched;
+}
+
+/*
  * The next record of iop: its length, with *out at its first byte (NUL
  * terminated inside the buffer, valid until the next call on iop), or -1
- * with *out null at the end of data.  rs_byte is the first byte of RS (0:
- * paragraph mode), rsre the compiled RS or null.  A read error goes to
+ * with *out null at the end of data.  rs_byte is the separator byte (0:
+ * paragraph mode, RS_NUL: the NUL byte), rsre the compiled RS or null.  A read error goes to
  * *errcode when one is given (the pending record, if any, is still
  * returned); without one it is fatal.
  *
@@ -263,15 +295,17 @@ static ssize_t end_csv_row(char **out, IoBuffer *iop, char *start, char *end, ch
  */
 ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode)
 {
-	if (iop->last_read == -1)
+	/* A search put off until more data came (defer_search) may meet the
+	 * end of data with records still in the buffer. */
+	if (iop->last_read == -1 && iop->pos == iop->data_end)
 		return end_of_data(out);
 
-	int sep = static_cast<unsigned char>(rs_byte);
+	int sep = rs_byte == RS_NUL ? 0 : static_cast<unsigned char>(rs_byte);
 	SepMode mode = (rsre != nullptr && !do_traditional) ? SepMode::pattern
-		: sep == 0 ? SepMode::paragraph : SepMode::single;
+		: rs_byte == 0 ? SepMode::paragraph : SepMode::single;
 	if (do_csv)
 		mode = SepMode::csv;
-	if (sep == 0 || do_csv)
+	if (mode == SepMode::paragraph || mode == SepMode::csv)
 		sep = '\n';
 	bool fold = IGNORECASE && has_case(sep);
 	if (fold)
@@ -293,6 +327,7 @@ ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *
 		csv_row_begin();
 		iop->flags &= ~IOB_OPEN_QUOTE;
 	}
+	size_t searched = 0;   /* bytes of this record a pattern found no separator in */
 
 	for (;;) {
 		if (!internal && scan == bufend) {
@@ -342,10 +377,16 @@ ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *
 			continue;
 		}
 
+		if (mode == SepMode::pattern && defer_search(iop, start, searched)) {
+			waiting = true;  /* an end of data still gets its search */
+			scan = iop->data_end;
+			continue;
+		}
 		char *ms, *me;
 		Search result = find_separator(mode, rsre, iop, &start, &resume, &ms, &me);
 		if (result != Search::found) {
 			waiting = result == Search::wait;
+			searched = result == Search::more ? static_cast<size_t>(iop->data_end - start) : 0;
 			scan = iop->data_end;
 			continue;
 		}
@@ -355,6 +396,8 @@ ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *
 		break;
 	}
 
+	if (iop->last_read == -1 && scan == iop->data_end)
+		iop->pos = scan;  /* the data is used up */
 	if (iop->last_read == -1 && (internal || start == scan))
 		return end_of_data(out);
 	if (mode == SepMode::csv)
@@ -543,17 +586,35 @@ IoBuffer *nextfile(int skipping)
 	return curfile;
 }
 
+/* Count one record read from the main input.  An assigned NR or FNR may
+ * hold the largest long (set_NR saturates), where the count stays. */
+static inline void count_record(void)
+{
+	NR += NR < LONG_MAX;
+	FNR += FNR < LONG_MAX;
+}
+
+/* Only the empty RS is paragraph mode: a one-byte RS holding NUL separates
+ * NUL-terminated names (find -print0). */
+int rs_byte_of_RS(void)
+{
+	if (RS == nullptr)
+		return '\n';
+	if (RS_is_null)
+		return 0;
+	int c = static_cast<unsigned char>(RS->stptr[0]);
+	return c == 0 ? RS_NUL : c;
+}
+
 /* Read the next record of iop into $0: 0 when one was installed, 1 at the
  * end of data. */
 int inrec(IoBuffer *iop)
 {
 	char *begin;
-	int rs_byte = RS != nullptr ? static_cast<unsigned char>(RS->stptr[0]) : '\n';
-	ssize_t cnt = get_a_record(&begin, iop, rs_byte, RS_regexp, nullptr);
+	ssize_t cnt = get_a_record(&begin, iop, rs_byte_of_RS(), RS_regexp, nullptr);
 	if (cnt == -1)
 		return 1;
-	NR++;
-	FNR++;
+	count_record();
 	set_record(begin, static_cast<size_t>(cnt), 1);
 	if (iop->flags & IOB_OPEN_QUOTE)
 		warning("unterminated quoted field at end of input");
@@ -1224,8 +1285,7 @@ Node *do_getline(Node *tree)
 			keep_record(iop);
 		char *rec;
 		int errcode = 0;
-		int rs_byte = RS != nullptr ? static_cast<unsigned char>(RS->stptr[0]) : '\n';
-		int cnt = get_a_record(&rec, iop, rs_byte, RS_regexp, &errcode);
+		ssize_t cnt = get_a_record(&rec, iop, rs_byte_of_RS(), RS_regexp, &errcode);
 		if (errcode != 0) {
 			set_ERRNO(errcode);
 			return getline_result(-1);
@@ -1242,11 +1302,12 @@ Node *do_getline(Node *tree)
 			return getline_result(0);
 		}
 		if (rp == nullptr) {
-			NR++;
-			FNR++;
+			count_record();
+			if (iop->flags & IOB_OPEN_QUOTE)
+				warning("unterminated quoted field at end of input");
 		}
 		if (target == nullptr)
-			set_record(rec, cnt, 1);
+			set_record(rec, static_cast<size_t>(cnt), 1);
 		else
 			store_getline_var(target, rec, static_cast<size_t>(cnt));
 		return getline_result(1);

@@ -371,16 +371,14 @@ static char *format_with_convfmt(double x, size_t *lenp)
 	if (plain_float_format(fmt, fmt_len)) {
 		char local[32];
 		int n = snprintf(local, sizeof local, fmt, x);
-		if (n < 0) {
-			n = 0;
-			local[0] = '\0';
-		}
+		if (n < 0)
+			format_failed(fmt);
 		*lenp = static_cast<size_t>(n);
 		text = static_cast<char *>(xmalloc(*lenp + 1, "format_with_convfmt", "s->stptr"));
 		if (*lenp < sizeof local)
 			memcpy(text, local, *lenp + 1);
-		else
-			snprintf(text, *lenp + 1, fmt, x);
+		else if (snprintf(text, *lenp + 1, fmt, x) != n)
+			format_failed(fmt);
 		return text;
 	}
 

@@ -162,6 +162,30 @@ bool may_have_intervals(const char *p, size_t len)
 	return (syn & RE_INTERVALS) && memchr(p, '{', len) != nullptr;
 }
 
+/* Whether the prepared pattern holds so many anchors that the library's
+ * closure of empty-width steps, which grows with the square of their
+ * number, may take gigabytes: a^^^...^ with 1000 anchors compiled to
+ * 1.3 GB, 3000 took 18 GB.  Up to 64 cost under a megabyte. */
+bool may_chain_anchors(const char *p, size_t len)
+{
+	size_t n = 0;
+	for (size_t i = 0; i < len; i++)
+		n += p[i] == '^' || p[i] == '$';
+	return n > 64;
+}
+
+/* Whether a repetition operator follows another one: the library copies
+ * the operand of + and of an interval, so each stacked + doubles the
+ * program (x*+++ ... with 30 of them grew past 3 GB). */
+bool may_stack_repeats(const char *p, size_t len)
+{
+	for (size_t i = 1; i < len; i++)
+		if (strchr("*+?{", p[i]) != nullptr && p[i] != '\0' && strchr("*+?}", p[i - 1]) != nullptr &&
+			p[i - 1] != '\0')
+			return true;
+	return false;
+}
+
 /* Heap bytes in use; cheap (no system call). */
 size_t heap_in_use(void)
 {
@@ -175,6 +199,92 @@ size_t heap_in_use(void)
  * takes 110 KB.  Smaller programs are searched without the budget, whose
  * system calls would cost more than the search (9 us against 0.2 us). */
 constexpr size_t BOUNDED_PROGRAM_BYTES = 64 * 1024;
+
+/*
+ * The library's compiler and matcher recurse once per nesting level and
+ * once per operator in a chain of empty-width steps, so a pattern of
+ * thousands of groups, repetitions or alternatives overflows the stack
+ * inside it.  Each operator is weighed by the stack it was measured to take
+ * there, in units of 64 bytes: a repetition ( *, +, ?, { ) about 1900
+ * bytes, an opening group about 700, an alternative, anchor or escaped
+ * operator under 200.  Bracket expressions and other characters weigh
+ * nothing.  The library may use a quarter of the stack limit (eval stops
+ * with a quarter in reserve), at most 256 MiB.
+ */
+constexpr size_t WEIGHT_REPEAT = 32, WEIGHT_GROUP = 12, WEIGHT_STEP = 3;
+
+size_t nesting_budget(void)
+{
+	static size_t budget = 0;
+	if (budget == 0) {
+		size_t limit = size_t(1) << 30;
+		rlimit rl;
+		if (getrlimit(RLIMIT_STACK, &rl) == 0 && rl.rlim_cur != RLIM_INFINITY && rl.rlim_cur < limit)
+			limit = rl.rlim_cur;
+		budget = limit / 4 / 64;
+	}
+	return budget;
+}
+
+/* The end of the bracket expression that starts at p[i] == '[', or len
+ * when it is not closed (the library then rejects the pattern). */
+size_t bracket_end(const char *p, size_t i, size_t len)
+{
+	i++;
+	if (i < len && p[i] == '^')
+		i++;
+	if (i < len && p[i] == ']')
+		i++;
+	while (i < len && p[i] != ']') {
+		if (p[i] == '[' && i + 1 < len && strchr(":.=", p[i + 1]) != nullptr) {
+			const char closing[2] = {p[i + 1], ']'};
+			const char *close = static_cast<const char *>(
+				memmem(p + i + 2, len - i - 2, closing, 2));
+			if (close == nullptr)
+				return len;
+			i = static_cast<size_t>(close - p) + 2;
+			continue;
+		}
+		i += p[i] == '\\' ? 2 : 1;
+	}
+	return i;
+}
+
+/* Refuse a prepared pattern whose operators would take the library deeper
+ * than its share of the stack, with the message the library gives for a
+ * pattern too large for it. */
+void check_nesting(const char *p, size_t len)
+{
+	size_t budget = nesting_budget();
+	size_t weight = 0;
+	for (size_t i = 0; i < len; i++) {
+		switch (p[i]) {
+		case '*': case '+': case '?': case '{':
+			weight += WEIGHT_REPEAT;
+			break;
+		case '(':
+			weight += WEIGHT_GROUP;
+			break;
+		case '|': case '^': case '$':
+			weight += WEIGHT_STEP;
+			break;
+		case '\\':
+			/* word and buffer anchors and back-references; other
+			 * escaped bytes are plain characters */
+			if (i + 1 < len && strchr("bB<>`'123456789", p[i + 1]) != nullptr)
+				weight += WEIGHT_STEP;
+			i++;
+			break;
+		case '[':
+			i = bracket_end(p, i, len);
+			break;
+		default:
+			break;
+		}
+		if (weight > budget)
+			fatal("%s: /%s/", "Regular expression too big", p);
+	}
+}
 
 /* A private, terminated copy of a string value, for rx_text. */
 Node *copy_text(Node *s)
@@ -245,6 +355,7 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 {
 	char *dest = static_cast<char *>(xmalloc(len + 2, "make_regexp", "dest"));
 	size_t plen = prepare_pattern(s, len, dest);
+	check_nesting(dest, plen);
 
 	Regexp *rp = static_cast<Regexp *>(xmalloc(sizeof(Regexp), "make_regexp", "rp"));
 	memset(rp, 0, sizeof(Regexp));
@@ -255,7 +366,8 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 	size_t heap_before = heap_in_use();
 	const char *e;
 	{
-		MemoryBudget budget(may_have_intervals(dest, plen));
+		MemoryBudget budget(may_have_intervals(dest, plen) || may_chain_anchors(dest, plen) ||
+			may_stack_repeats(dest, plen));
 		e = re_compile_pattern(dest, plen, &rp->pat);
 	}
 	size_t heap_after = heap_in_use();

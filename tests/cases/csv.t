@@ -213,3 +213,13 @@ $ --csv -f quote.awk
 < lines",""
 > plain,"has ""quotes""","a,b","two
 > lines",
+
+=== plain getline reads rows too, and warns of a quote left open
+$ --csv 'NR == 1 { getline; print NR, NF, "[" $2 "]" }'
+< a,b
+< c,"d
+< e
+! tern: cmd. line:1: (FILENAME=- FNR=2) warning: unterminated quoted field at end of input
+> 2 2 [d
+> e
+> ]
