@@ -320,6 +320,25 @@ void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void fatal(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 /* "%s: %s: can't allocate memory (%s)" with strerror(errno); exits 2 */
 [[noreturn]] void nomem(const char *routine, const char *what);
+/* Ends the run after a fatal message or a syntax error: exit.  The fuzz
+ * targets point it at a routine that abandons the current input instead,
+ * so that one process can take many inputs. */
+extern void (*fatal_exit)(int status);
+
+#ifdef TERN_FUZZING
+/* The fuzz build (make fuzz) only: statements a program may still run
+ * before it is stopped, and a stop for what must not run there (commands,
+ * files, reading input). */
+extern long fuzz_steps_left;
+[[noreturn]] void fuzz_refuse(const char *what);
+inline void fuzz_step(void)
+{
+	if (--fuzz_steps_left < 0)
+		fuzz_refuse("more statements");
+}
+void fuzz_snapshot_symbols(void);
+void fuzz_reset_parser(void);
+#endif
 /* The one allocation funnel: every heap block of the program that is not a
  * std::vector comes from these.  They never return null; running out of
  * memory is fatal through nomem, naming the calling routine and the thing

@@ -706,6 +706,10 @@ static int open_source(const char *file)
 	return pathopen(file);
 }
 
+#ifdef TERN_FUZZING
+static bool fuzz_src_restart = false;  /* get_src_buf starts over at srcfiles[0] */
+#endif
+
 /* Storage of the current stretch when it is not command-line text used in
  * place.  A file stretch is read at offset SRC_KEEP; the room in front of
  * it holds the end of the line the previous stretch stopped in. */
@@ -810,6 +814,16 @@ static char *get_src_buf(void)
 	static size_t len = 0;
 	static bool did_newline = false;
 	static bool warned_empty_text = false;
+#ifdef TERN_FUZZING
+	if (fuzz_src_restart) {
+		nextfile = 0;
+		samefile = false;
+		fd = -1;
+		len = 0;
+		did_newline = false;
+		fuzz_src_restart = false;
+	}
+#endif
 
 	for (;;) {
 		if (nextfile > numfiles)
@@ -1748,6 +1762,7 @@ static void yyerror(const char *m, ...)
 	va_start(args, m);
 	err("", marker.c_str(), args);
 	va_end(args);
+	fatal_exit(2);
 	exit(2);
 }
 
@@ -1955,3 +1970,37 @@ static void check_funcs(void)
 		ftable[i] = nullptr;
 	}
 }
+
+#ifdef TERN_FUZZING
+/* ---- fuzzing: many parses in one process ----
+ * The smallest reset the program fuzz target needs; it belongs with the
+ * reset of a single record of lexer state once there is one.  The symbol
+ * table goes back to the snapshot taken after start-up: entries made since
+ * (globals, functions, parameters left by an abandoned parse) are dropped
+ * from their buckets, their nodes are not reclaimed. */
+static Node *fuzz_saved_variables[HASHSIZE];
+
+void fuzz_snapshot_symbols(void)
+{
+	memcpy(fuzz_saved_variables, variables, sizeof variables);
+}
+
+void fuzz_reset_parser(void)
+{
+	memcpy(variables, fuzz_saved_variables, sizeof variables);
+	memset(ftable, 0, sizeof ftable);
+	fuzz_src_restart = true;
+	lexptr_begin = lexptr = lexend = lexeme = nullptr;
+	thisline = nullptr;
+	lasttok = 0;
+	brace_newline = false;
+	last_read_eof = false;
+	want_regexp = want_assign = 0;
+	io_allowed = 1;
+	can_return = 0;
+	param_counter = 0;
+	func_head = nullptr;
+	begin_block = expression_value = end_block = nullptr;
+	errcount = 0;
+}
+#endif

@@ -1092,6 +1092,9 @@ int system_result(int status)
  * starts no shell and gives 0. */
 Node *do_system(Node *tree)
 {
+#ifdef TERN_FUZZING
+	fuzz_refuse("system");
+#endif
 	(void) flush_io();
 	Node *cmd = force_string(tree_eval(tree->left));
 	int result = 0;

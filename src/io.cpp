@@ -1010,6 +1010,9 @@ Node *redirect_name(Node *tree)
 
 Redirection *redirect_to(Node *tree, Node *name, int *errflg)
 {
+#ifdef TERN_FUZZING
+	fuzz_refuse("redirections");
+#endif
 	int flags = redir_kind(tree).flags;
 	Redirection *rp = find_redir(name->stptr, name->str_len, flags);
 	if (rp == nullptr)
@@ -1214,6 +1217,9 @@ static void store_getline_var(Node *target, const char *rec, size_t len)
  */
 Node *do_getline(Node *tree)
 {
+#ifdef TERN_FUZZING
+	fuzz_refuse("getline");
+#endif
 	Node *target = tree->left;
 	Node *redir = tree->right;
 	for (;;) {
