@@ -605,8 +605,10 @@ extern int RS_is_null;    /* RS is empty: paragraph mode */
 IoBuffer *iop_alloc(int fd, const char *name);
 IoBuffer *iop_open(const char *name, const char *mode);
 /* rs_byte: 0 for paragraph mode, RS_NUL for a NUL separator byte, else the
- * separator byte; rs_byte_of_RS gives the one of the current RS. */
+ * separator byte.  RS_byte is the one of the current RS, kept by set_RS;
+ * rs_byte_of_RS returns it. */
 constexpr int RS_NUL = 0x100;
+extern int RS_byte;
 int rs_byte_of_RS(void);
 int get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode);
 int iop_close(IoBuffer *iop);
