@@ -1,12 +1,14 @@
 # A thin front for CMake.  `make` builds build/tern; `make test` builds the
 # release, the sanitizer and the clang variants and runs every test against
-# each, so that the code depends on no one compiler's choices.
+# each, so that the code depends on no one compiler's choices, then the
+# short fuzz run (about half a minute).
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE ?= cmake
 CLANGXX ?= clang++
 
-.PHONY: all tern example test test-release test-asan test-clang deps clean install uninstall
+.PHONY: all tern example test test-release test-asan test-clang deps clean install uninstall \
+	fuzz fuzz-smoke fuzz-long
 
 all: tern
 
@@ -41,10 +43,35 @@ test-clang: build-clang/Makefile
 	$(CMAKE) --build build-clang -j $(JOBS)
 	cd build-clang && ctest --output-on-failure -j $(JOBS)
 
-test: test-release test-asan test-clang
+test: test-release test-asan test-clang fuzz-smoke
 
 clean:
-	rm -rf build build-asan build-clang
+	rm -rf build build-asan build-clang build-fuzz
+
+# ---- fuzzing ----
+# `make fuzz` builds the libFuzzer targets of fuzz/ with clang into
+# build-fuzz/; `make fuzz-smoke` replays every seed and crash input and
+# fuzzes each target for 20000 inputs from a fixed seed (at most
+# FUZZ_SMOKE_SECONDS); `make fuzz-long` fuzzes each
+# for FUZZ_SECONDS with FUZZ_JOBS processes, keeping what it learns in
+# build-fuzz/corpus/ and what fails in build-fuzz/crashes/.
+FUZZ_SMOKE_SECONDS ?= 10
+FUZZ_SECONDS ?= 1200
+FUZZ_JOBS ?= 3
+
+build-fuzz/Makefile: CMakeLists.txt
+	@sh tools/ensure-deps fuzz
+	CXX=$(CLANGXX) $(CMAKE) -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug \
+		-DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DTERN_FUZZ=ON
+
+fuzz: build-fuzz/Makefile
+	$(CMAKE) --build build-fuzz -j $(JOBS)
+
+fuzz-smoke: fuzz
+	sh fuzz/run smoke build-fuzz $(FUZZ_SMOKE_SECONDS)
+
+fuzz-long: fuzz
+	sh fuzz/run long build-fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # ---- installing ----
 # `make install` configures build/ for PREFIX, which the default search path

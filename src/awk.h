@@ -485,6 +485,26 @@ void error(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
  * standard error with write(2) alone (no stdio, no allocation, no locks),
  * so it is safe in any signal handler.  Standard output is not flushed. */
 void signal_message(const char *prefix, const char *text, const char *more = "");
+
+/* Ends the run after a fatal message or a syntax error: exit.  The fuzz
+ * targets point it at a routine that abandons the current input instead,
+ * so that one process can take many inputs. */
+extern void (*fatal_exit)(int status);
+
+#ifdef TERN_FUZZING
+/* The fuzz build (make fuzz) only: statements a program may still run
+ * before it is stopped, and a stop for what must not run there (commands,
+ * files, reading input). */
+extern long fuzz_steps_left;
+[[noreturn]] void fuzz_refuse(const char *what);
+inline void fuzz_step(void)
+{
+	if (--fuzz_steps_left < 0)
+		fuzz_refuse("more statements");
+}
+void fuzz_snapshot_symbols(void);
+void fuzz_reset_parser(void);
+#endif
 /* The one allocation funnel: every heap block of the program that is not a
  * std::vector comes from these.  They never return null; running out of
  * memory is fatal through nomem, naming the calling routine and the thing
@@ -865,8 +885,10 @@ extern int RS_is_null;    /* RS is empty: paragraph mode */
 IoBuffer *iop_alloc(int fd, const char *name);
 IoBuffer *iop_open(const char *name, const char *mode);
 /* rs_byte: 0 for paragraph mode, RS_NUL for a NUL separator byte, else the
- * separator byte; rs_byte_of_RS gives the one of the current RS. */
+ * separator byte.  RS_byte is the one of the current RS, kept by set_RS;
+ * rs_byte_of_RS returns it. */
 constexpr int RS_NUL = 0x100;
+extern int RS_byte;
 int rs_byte_of_RS(void);
 ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *errcode);
 int iop_close(IoBuffer *iop);

@@ -1751,6 +1751,7 @@ static void yyerror(const char *m, ...)
 	va_start(args, m);
 	err("", marker.c_str(), args);
 	va_end(args);
+	fatal_exit(2);
 	exit(2);
 }
 
@@ -1970,3 +1971,30 @@ static void check_funcs(void)
 		ftable[i] = nullptr;
 	}
 }
+
+#ifdef TERN_FUZZING
+/* ---- fuzzing: many parses in one process ----
+ * The lexer starts afresh (lex_reset) and the symbol table goes back to
+ * the snapshot taken after start-up: entries made since
+ * (globals, functions, parameters left by an abandoned parse) are dropped
+ * from their buckets, their nodes are not reclaimed. */
+static Node *fuzz_saved_variables[HASHSIZE];
+
+void fuzz_snapshot_symbols(void)
+{
+	memcpy(fuzz_saved_variables, variables, sizeof variables);
+}
+
+void fuzz_reset_parser(void)
+{
+	memcpy(variables, fuzz_saved_variables, sizeof variables);
+	memset(ftable, 0, sizeof ftable);
+	lex_reset();
+	io_allowed = 1;
+	can_return = 0;
+	param_counter = 0;
+	func_head = nullptr;
+	begin_block = expression_value = end_block = nullptr;
+	errcount = 0;
+}
+#endif

@@ -1108,6 +1108,9 @@ int system_result(int status)
  * shell and gives 0. */
 Node *do_system(Node *tree)
 {
+#ifdef TERN_FUZZING
+	fuzz_refuse("system");
+#endif
 	Node *cmd = force_string(tree_eval(tree->left));
 	if (transfer_pending()) {
 		free_temp(cmd);

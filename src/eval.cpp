@@ -1719,6 +1719,9 @@ __attribute__((noinline)) int run_expression(Node *tree)
 
 int interpret(Node *tree)
 {
+#ifdef TERN_FUZZING
+	fuzz_step();
+#endif
 	if (tree == nullptr) {
 		source = nullptr;
 		sourceline = 0;

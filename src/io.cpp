@@ -17,6 +17,7 @@ long NR = 0, FNR = 0;
 Node *RS = nullptr;
 Regexp *RS_regexp = nullptr;
 int RS_is_null = 0;
+int RS_byte = '\n';
 
 /* The RS value last seen by set_RS, held so that RS keeps its text. */
 static Node *save_rs = nullptr;
@@ -396,10 +397,12 @@ ssize_t get_a_record(char **out, IoBuffer *iop, int rs_byte, Regexp *rsre, int *
 		break;
 	}
 
-	if (iop->last_read == -1 && scan == iop->data_end)
-		iop->pos = scan;  /* the data is used up */
-	if (iop->last_read == -1 && (internal || start == scan))
-		return end_of_data(out);
+	if (iop->last_read == -1) {
+		if (scan == iop->data_end)
+			iop->pos = scan;  /* the data is used up */
+		if (internal || start == scan)
+			return end_of_data(out);
+	}
 	if (mode == SepMode::csv)
 		return end_csv_row(out, iop, start, scan, row_end);
 	if (mode == SepMode::single) {
@@ -486,6 +489,16 @@ static int str2mode(const char *mode)
 
 /* ---- the RS hook ---- */
 
+/* Only the empty RS is paragraph mode: a one-byte RS holding NUL separates
+ * NUL-terminated names (find -print0). */
+static int rs_byte_of(const Node *rs)
+{
+	if (rs->str_len == 0)
+		return 0;
+	int c = static_cast<unsigned char>(rs->stptr[0]);
+	return c == 0 ? RS_NUL : c;
+}
+
 /* The separator depends only on the text of RS, so texts are compared
  * byte for byte: RS 1 and the input text 01 are equal numbers but
  * different separators, and "XY" is another text than "xy" also while
@@ -508,6 +521,7 @@ void set_RS(void)
 		refree(RS_regexp);
 		RS_regexp = nullptr;
 	}
+	RS_byte = rs_byte_of(RS);
 	if (RS->str_len == 0)
 		RS_is_null = 1;
 	else if (RS->str_len > 1)
@@ -590,28 +604,27 @@ IoBuffer *nextfile(int skipping)
  * hold the largest long (set_NR saturates), where the count stays. */
 static inline void count_record(void)
 {
-	NR += NR < LONG_MAX;
-	FNR += FNR < LONG_MAX;
+	if (__builtin_expect(NR == LONG_MAX || FNR == LONG_MAX, 0)) {
+		NR += NR < LONG_MAX;
+		FNR += FNR < LONG_MAX;
+		return;
+	}
+	NR++;
+	FNR++;
 }
 
-/* Only the empty RS is paragraph mode: a one-byte RS holding NUL separates
- * NUL-terminated names (find -print0). */
 int rs_byte_of_RS(void)
 {
-	if (RS == nullptr)
-		return '\n';
-	if (RS_is_null)
-		return 0;
-	int c = static_cast<unsigned char>(RS->stptr[0]);
-	return c == 0 ? RS_NUL : c;
+	return RS_byte;
 }
+
 
 /* Read the next record of iop into $0: 0 when one was installed, 1 at the
  * end of data. */
 int inrec(IoBuffer *iop)
 {
 	char *begin;
-	ssize_t cnt = get_a_record(&begin, iop, rs_byte_of_RS(), RS_regexp, nullptr);
+	ssize_t cnt = get_a_record(&begin, iop, RS_byte, RS_regexp, nullptr);
 	if (cnt == -1)
 		return 1;
 	count_record();
@@ -647,7 +660,7 @@ void do_nextfile(void)
 }
 
 /* NR and FNR continue counting from the assigned value, truncated toward
- * zero. */
+ * zero; values beyond the range of long give its nearest end. */
 static long counter_value(Node *var)
 {
 	return clamp_long(force_number(var->value), LONG_MIN, LONG_MAX);
@@ -1048,6 +1061,9 @@ Node *redirect_name(Node *tree)
 
 Redirection *redirect_to(Node *tree, Node *name, int *errflg)
 {
+#ifdef TERN_FUZZING
+	fuzz_refuse("redirections");
+#endif
 	int flags = redir_kind(tree).flags;
 	Redirection *rp = find_redir(name->stptr, name->str_len, flags);
 	if (rp == nullptr)
@@ -1257,6 +1273,9 @@ static void store_getline_var(Node *target, const char *rec, size_t len)
  */
 Node *do_getline(Node *tree)
 {
+#ifdef TERN_FUZZING
+	fuzz_refuse("getline");
+#endif
 	Node *target = tree->left;
 	Node *redir = tree->right;
 	for (;;) {
@@ -1285,7 +1304,7 @@ Node *do_getline(Node *tree)
 			keep_record(iop);
 		char *rec;
 		int errcode = 0;
-		ssize_t cnt = get_a_record(&rec, iop, rs_byte_of_RS(), RS_regexp, &errcode);
+		ssize_t cnt = get_a_record(&rec, iop, RS_byte, RS_regexp, &errcode);
 		if (errcode != 0) {
 			set_ERRNO(errcode);
 			return getline_result(-1);

@@ -9,6 +9,16 @@
 
 int sourceline = 0;
 const char *source = nullptr;
+void (*fatal_exit)(int status) = exit;
+
+#ifdef TERN_FUZZING
+long fuzz_steps_left = 0;
+
+void fuzz_refuse(const char *what)
+{
+	fatal("fuzzing: %s not run", what);
+}
+#endif
 
 void err(const char *prefix, const char *fmt, va_list ap)
 {
@@ -132,6 +142,7 @@ void fatal(const char *fmt, ...)
 	va_start(ap, fmt);
 	err("fatal: ", fmt, ap);
 	va_end(ap);
+	fatal_exit(2);
 	exit(2);
 }
 
