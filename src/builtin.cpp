@@ -744,6 +744,18 @@ static Node *print_text(Node *v)
 	return format_number(OFMT, ofmt_len(), v);
 }
 
+/* The text of one item of print, or null (nothing held) when evaluating
+ * it started a transfer, which ends the statement. */
+static inline Node *print_item(Node *expr)
+{
+	Node *v = tree_eval(expr);
+	if (transfer_pending()) {
+		free_temp(v);
+		return nullptr;
+	}
+	return print_text(v);
+}
+
 /* print with a redirection: the loop of do_print through an Output. */
 static void print_redirected(Node *tree)
 {
@@ -751,12 +763,9 @@ static void print_redirected(Node *tree)
 	if (out.fp == nullptr)
 		return;
 	for (Node *t = tree->left; t != nullptr; t = t->right) {
-		Node *v = tree_eval(t->left);
-		if (transfer_pending()) {
-			free_temp(v);
+		Node *v = print_item(t->left);
+		if (v == nullptr)
 			return;
-		}
-		v = print_text(v);
 		out.refresh();
 		if (out.fp == nullptr) {
 			free_temp(v);
@@ -781,12 +790,9 @@ void do_print(Node *tree)
 		return;
 	}
 	for (Node *t = tree->left; t != nullptr; t = t->right) {
-		Node *v = tree_eval(t->left);
-		if (transfer_pending()) {
-			free_temp(v);
+		Node *v = print_item(t->left);
+		if (v == nullptr)
 			return;
-		}
-		v = print_text(v);
 		efwrite(v->stptr, 1, v->str_len, stdout, "print", nullptr, false, false);
 		free_temp(v);
 		if (t->right != nullptr && OFSlen > 0)
