@@ -1410,6 +1410,9 @@ int run_assign(Node *tree);
  * (a tenth of the instructions of a numeric loop). */
 inline int run_statement(Node *t)
 {
+#ifdef TERN_FUZZING
+	fuzz_step();  /* the fuzz build's statement budget counts these too */
+#endif
 	if (t != nullptr) {
 		int k = t->kind;
 		if (k >= NT_PRE_INCR && k <= NT_POST_DECR) {
