@@ -11,14 +11,7 @@ namespace {
 
 Node *tree(int kind, Node *left = nullptr, Node *right = nullptr)
 {
-	Node *n = getnode();
-	n->kind = kind;
-	n->flags = FL_HEAP;
-	n->left = left;
-	n->right = right;
-	n->src_file = nullptr;
-	n->src_line = 1;
-	return n;
+	return support::make_tree(kind, left, right);
 }
 
 Node *num(double x) { return mk_number(x, FL_HEAP | FL_NUMCUR | FL_NUMBER); }

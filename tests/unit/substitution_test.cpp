@@ -13,14 +13,7 @@ namespace {
 
 Node *cell(Node *item, Node *next = nullptr)
 {
-	Node *n = getnode();
-	n->kind = NT_EXPRESSION_LIST;
-	n->flags = FL_HEAP;
-	n->left = item;
-	n->right = next;
-	n->src_file = nullptr;
-	n->src_line = 1;
-	return n;
+	return support::make_tree(NT_EXPRESSION_LIST, item, next);
 }
 
 // A constant regex node for the AWK pattern, as the parser makes one.

@@ -27,6 +27,19 @@ inline Node *make_var(int kind, Node *value = nullptr)
 	return v;
 }
 
+// A program node of the given kind, as the parser makes one, at line 1.
+inline Node *make_tree(int kind, Node *left = nullptr, Node *right = nullptr)
+{
+	Node *n = getnode();
+	n->kind = kind;
+	n->flags = FL_HEAP;
+	n->left = left;
+	n->right = right;
+	n->src_file = nullptr;
+	n->src_line = 1;
+	return n;
+}
+
 // Store val (one reference) in var and run its hook, as an assignment does.
 inline void assign(Node *var, Node *val, AssignHook hook)
 {
