@@ -71,15 +71,9 @@ struct Csv : ::testing::Test {
 		rt_var.kind = NT_VAR;
 		rt_var.value = Nnull_string;
 		RT_node = &rt_var;
-		if (FS_node == nullptr) {
-			FS_node = make_var(NT_FS, make_str_node(" ", 1, 0));
+		if (RS_node == nullptr)
 			RS_node = make_var(NT_RS, make_str_node("\n", 1, 0));
-			NF_node = make_var(NT_NF, mk_number(0, FL_HEAP | FL_NUMCUR | FL_NUMBER));
-			FIELDWIDTHS_node = make_var(NT_FIELDWIDTHS, make_str_node("", 0, 0));
-			set_NF();
-			set_FS();
-			init_fields();
-		}
+		support::ensure_fields();
 		do_csv = 1;
 		set_csv_mode(1);
 		ASSERT_NE(mkdtemp(dir), nullptr);

@@ -33,16 +33,7 @@ struct Fields : ::testing::Test {
 	{
 		support::ensure_null_string();
 		resetup();  /* the dialect, as start-up chooses it before any pattern */
-		static bool ready = false;
-		if (!ready) {
-			ready = true;
-			FS_node = make_var(NT_FS, str(" "));
-			NF_node = make_var(NT_NF, mk_number(0, FL_HEAP | FL_NUMCUR | FL_NUMBER));
-			FIELDWIDTHS_node = make_var(NT_FIELDWIDTHS, str(""));
-			set_NF();
-			set_FS();
-			init_fields();
-		}
+		support::ensure_fields();
 	}
 
 	void SetUp() override

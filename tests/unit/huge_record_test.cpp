@@ -28,14 +28,7 @@ TEST(HugeRecord, LengthBeyondIntMaxSurvivesReadingAndSplitting)
 		GTEST_SKIP() << "set TERN_HUGE_TESTS=1 to run (needs about 2.2 GiB)";
 	support::ensure_null_string();
 	support::clear_location();
-	if (FS_node == nullptr) {
-		FS_node = make_var(NT_FS, str(" "));
-		NF_node = make_var(NT_NF, mk_number(0, FL_HEAP | FL_NUMCUR | FL_NUMBER));
-		FIELDWIDTHS_node = make_var(NT_FIELDWIDTHS, str(""));
-		set_NF();
-		set_FS();
-		init_fields();
-	}
+	support::ensure_fields();
 	if (RT_node == nullptr)
 		RT_node = make_var(NT_VAR);
 

@@ -28,14 +28,7 @@ std::ostream &operator<<(std::ostream &os, const Record &r)
 // The record store with the default FS, for tests that look at $0.
 void use_fields()
 {
-	if (FS_node == nullptr) {
-		FS_node = make_var(NT_FS, make_str_node(" ", 1, 0));
-		NF_node = make_var(NT_NF, mk_number(0, FL_HEAP | FL_NUMCUR | FL_NUMBER));
-		FIELDWIDTHS_node = make_var(NT_FIELDWIDTHS, make_str_node("", 0, 0));
-		set_NF();
-		set_FS();
-		init_fields();
-	}
+	support::ensure_fields();
 	unref(FS_node->value);  // earlier tests may have left another FS
 	FS_node->value = make_str_node(" ", 1, 0);
 	set_FS();

@@ -3,6 +3,7 @@
 // once-only warnings fire again.  Runs in a child: a parse installs its
 // symbols for good, so the programs define no function.
 #include "awk.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,7 @@ namespace {
 
 std::string dump_of(const Node *tree)
 {
-	char *text = nullptr;
-	size_t len = 0;
-	FILE *out = open_memstream(&text, &len);
-	dump_tree(tree, 0, out);
-	fclose(out);
-	std::string s(text, len);
-	free(text);
-	return s;
+	return support::dump_text(tree, 0);
 }
 
 // Parse the sources afresh; the dump of the main rules.

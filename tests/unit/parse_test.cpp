@@ -4,6 +4,7 @@
 // end the process, is parsed in a forked child.  Both compare the fixed
 // text dump of the tree.
 #include "awk.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -153,14 +154,7 @@ std::vector<char *> &kept_texts = *new std::vector<char *>;
 
 std::string dump_text(const Node *tree)
 {
-	char *text = nullptr;
-	size_t len = 0;
-	FILE *out = open_memstream(&text, &len);
-	dump_tree(tree, 1, out);
-	fclose(out);
-	std::string s(text, len);
-	free(text);
-	return s;
+	return support::dump_text(tree, 1);
 }
 
 // The dump of a program that must parse without any diagnostic.  It is

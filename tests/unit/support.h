@@ -5,6 +5,8 @@
 
 #include "awk.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace support {
@@ -52,6 +54,33 @@ inline void assign(Node *var, Node *val, AssignHook hook)
 inline Node *str(const std::string &s)
 {
 	return make_str_node(s.data(), s.size(), 0);
+}
+
+// The record store with FS " " and its variables, as start-up makes them;
+// idempotent (the nodes live for the whole test run).
+inline void ensure_fields()
+{
+	if (FS_node != nullptr)
+		return;
+	FS_node = make_var(NT_FS, str(" "));
+	NF_node = make_var(NT_NF, mk_number(0, FL_HEAP | FL_NUMCUR | FL_NUMBER));
+	FIELDWIDTHS_node = make_var(NT_FIELDWIDTHS, str(""));
+	set_NF();
+	set_FS();
+	init_fields();
+}
+
+// The text dump_tree writes for tree at the given depth.
+inline std::string dump_text(const Node *tree, int depth)
+{
+	char *text = nullptr;
+	size_t len = 0;
+	FILE *out = open_memstream(&text, &len);
+	dump_tree(tree, depth, out);
+	fclose(out);
+	std::string s(text, len);
+	free(text);
+	return s;
 }
 
 // Messages written during a test carry no program or record location.
