@@ -13,7 +13,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
+#include <vector>
 
 reg_syntax_t syn;
 size_t re_memory_budget = size_t(1) << 30;
@@ -286,6 +289,114 @@ void check_nesting(const char *p, size_t len)
 	}
 }
 
+/*
+ * The library expands repetitions into copies of their operand: E+ becomes
+ * E E*, E{n,m} m copies of E.  Stacked or nested they multiply, so a short
+ * pattern can stand for an exponential program whose building takes
+ * minutes and gigabytes (((((x)+)+)...)+ with 15 levels took 2.5 s and
+ * 252 MB, each level doubling; x followed by 19 + took 36 s).  The
+ * expanded size is estimated here, one unit per node, and a pattern that
+ * expands beyond EXPANSION_LIMIT nodes and EXPANSION_FACTOR times its own
+ * length is refused like one nested too deeply.  A long pattern of plain
+ * text or alternatives expands by a small factor and is never refused.
+ */
+constexpr size_t EXPANSION_LIMIT = size_t(1) << 15, EXPANSION_FACTOR = 8;
+
+/* The bounds of the interval at p[i] == '{', or false when the braces do
+ * not form one (the library then takes the brace as a plain character).
+ * An open upper bound counts as one more copy than the lower. */
+bool interval_at(const char *p, size_t i, size_t len, size_t *copies, size_t *end)
+{
+	size_t j = i + 1, lo = 0, hi = 0;
+	bool have_lo = false, have_hi = false, comma = false;
+	for (; j < len && isdigit(static_cast<unsigned char>(p[j])); j++, have_lo = true)
+		lo = std::min<size_t>(lo * 10 + static_cast<size_t>(p[j] - '0'), RE_DUP_MAX + 1);
+	if (j < len && p[j] == ',') {
+		comma = true;
+		for (j++; j < len && isdigit(static_cast<unsigned char>(p[j])); j++, have_hi = true)
+			hi = std::min<size_t>(hi * 10 + static_cast<size_t>(p[j] - '0'), RE_DUP_MAX + 1);
+	}
+	if (j >= len || p[j] != '}' || (!have_lo && !have_hi))
+		return false;
+	*copies = !comma ? lo : have_hi ? hi : lo + 1;
+	*end = j;
+	return true;
+}
+
+void check_expansion(const char *p, size_t len)
+{
+	size_t limit = std::max(EXPANSION_LIMIT, len * EXPANSION_FACTOR);
+	/* per open group: nodes so far, and nodes of the last operand (0 when
+	 * a repetition here would have none) */
+	struct Group {
+		size_t nodes, last;
+	};
+	std::vector<Group> open(1, Group{0, 0});
+	auto operand = [&](size_t n) {
+		open.back().nodes += n;
+		open.back().last = n;
+	};
+	auto repeat = [&](size_t copies) {
+		Group &g = open.back();
+		if (g.last == 0) {
+			operand(1);  /* no operand: a plain character */
+			return;
+		}
+		size_t grown = g.last > limit / (copies + 1) ? limit + 1 : g.last * copies + 1;
+		g.nodes += grown - g.last;
+		g.last = grown;
+	};
+	for (size_t i = 0; i < len; i++) {
+		switch (p[i]) {
+		case '(':
+			open.push_back(Group{0, 0});
+			break;
+		case ')':
+			if (open.size() == 1) {
+				operand(1);
+			} else {
+				size_t n = open.back().nodes + 1;
+				open.pop_back();
+				operand(n);
+			}
+			break;
+		case '|':
+			open.back().nodes++;
+			open.back().last = 0;
+			break;
+		case '*': case '?':
+			repeat(1);
+			break;
+		case '+':
+			repeat(2);
+			break;
+		case '{': {
+			size_t copies, end;
+			if ((syn & RE_INTERVALS) && interval_at(p, i, len, &copies, &end)) {
+				repeat(std::max<size_t>(copies, 1));
+				i = end;
+			} else {
+				operand(1);
+			}
+			break;
+		}
+		case '\\':
+			i++;
+			operand(1);
+			break;
+		case '[':
+			i = bracket_end(p, i, len);
+			operand(1);
+			break;
+		default:
+			operand(1);
+			break;
+		}
+		if (open.back().nodes > limit)
+			fatal("%s: /%s/", "Regular expression too big", p);
+	}
+}
+
 /* A private, terminated copy of a string value, for rx_text. */
 Node *copy_text(Node *s)
 {
@@ -356,6 +467,7 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 	char *dest = static_cast<char *>(xmalloc(len + 2, "make_regexp", "dest"));
 	size_t plen = prepare_pattern(s, len, dest);
 	check_nesting(dest, plen);
+	check_expansion(dest, plen);
 
 	Regexp *rp = static_cast<Regexp *>(xmalloc(sizeof(Regexp), "make_regexp", "rp"));
 	memset(rp, 0, sizeof(Regexp));
@@ -363,11 +475,18 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 	rp->pat.fastmap = static_cast<char *>(xmalloc(256, "make_regexp", "rp->pat.fastmap"));
 	rp->pat.translate = ignorecase ? casetable.data() : nullptr;
 
+	bool budgeted = may_have_intervals(dest, plen) || may_chain_anchors(dest, plen) ||
+		may_stack_repeats(dest, plen);
+#ifdef TERN_FUZZING
+	/* The sanitizers' shadow memory defeats the budget (fuzz/harness.h),
+	 * so the library would take gigabytes here that it cannot in tern. */
+	if (budgeted)
+		fatal("%s: /%s/", "not compiled by the fuzz build", dest);
+#endif
 	size_t heap_before = heap_in_use();
 	const char *e;
 	{
-		MemoryBudget budget(may_have_intervals(dest, plen) || may_chain_anchors(dest, plen) ||
-			may_stack_repeats(dest, plen));
+		MemoryBudget budget(budgeted);
 		e = re_compile_pattern(dest, plen, &rp->pat);
 	}
 	size_t heap_after = heap_in_use();

@@ -96,9 +96,24 @@ def pattern_memory(tern):
     memory explode; under the budget it reports running out instead."""
     if sanitized(tern):
         return
-    for pattern in (b"x*" + b"+" * 30, b"a" + b"^" * 3000):
-        r = run(tern, ['{ print ("x" ~ $0) }'], pattern + b"\n", limit=6 << 30)
+    for pattern in (b"x{1,32767}", b"a" + b"^" * 3000):
+        r = run(tern, ["--re-interval", '{ print ("x" ~ $0) }'], pattern + b"\n", limit=6 << 30)
         expect_fatal("budget for " + short(pattern[:8]), r, b"Memory exhausted: /" + pattern + b"/")
+
+
+def pattern_expansion(tern):
+    """Repetitions the library expands into copies of their operand, stacked
+    or nested until the copies multiply, are refused at once; patterns
+    whose copies stay few still work."""
+    nested = b"(" * 40 + b"x" + b")+" * 40
+    for pattern in (b"x" + b"+" * 80, nested, b"(x{1,100}){1,100}{1,100}", b"((x+){2})+{40}{40}"):
+        r = run(tern, ["--re-interval", '{ print ("x" ~ $0) }'], pattern + b"\n")
+        expect_fatal("expansion of " + short(pattern[:12]), r,
+                     b"Regular expression too big: /" + pattern + b"/")
+    for pattern in (b"^(x{1,100}){1,100}$", b"^" + b"(" * 10 + b"x" + b")+" * 10 + b"$", b"^x++$"):
+        r = run(tern, ["--re-interval", '{ print ("xxx" ~ $0) }'], pattern + b"\n")
+        check("expansion of " + short(pattern[:12]) + " allowed", r.stdout == b"1\n" and r.returncode == 0,
+              short(r.stderr))
 
 
 def logic_chains(tern, work):
@@ -187,6 +202,7 @@ def main():
         many_parameters(tern, work)
     pattern_rs_on_a_pipe(tern)
     pattern_memory(tern)
+    pattern_expansion(tern)
     format_memory(tern)
     huge_record(tern)
     for f in failures:

@@ -452,8 +452,8 @@ TEST_F(Re, IntervalCompileStaysWithinItsBudget)
 	size_t saved = re_memory_budget;
 	re_memory_budget = size_t(64) << 20;
 	set_mode(POSIX);
-	EXPECT_EXIT(find("((a{1,100}){1,100}){1,100}", ""), testing::ExitedWithCode(2),
-		"^tern: fatal: " + literally("Memory exhausted: /((a{1,100}){1,100}){1,100}/") + "\n$");
+	EXPECT_EXIT(find("a{1,10000}", ""), testing::ExitedWithCode(2),
+		"^tern: fatal: " + literally("Memory exhausted: /a{1,10000}/") + "\n$");
 	EXPECT_EQ(find("(a{1,10}){2}", "xaaa"), 1);
 	re_memory_budget = saved;
 #endif
