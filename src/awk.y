@@ -1599,12 +1599,14 @@ static Node *make_for_loop(Node *init, Node *cond, Node *step)
 	return r;
 }
 
-/* Append `cell` at the end of `list`.  The list last appended to and its
- * last cell are remembered, so building a long list stays linear; a list
- * head that was appended to is never released while parsing. */
+/* The list append_right last appended to and its last cell, so building a
+ * long list stays linear.  A list head that was appended to is never
+ * released while parsing; a new parse starts with none remembered. */
+static Node *savefront = nullptr, *savetail = nullptr;
+
+/* Append `cell` at the end of `list`. */
 static Node *append_right(Node *list, Node *cell)
 {
-	static Node *savefront = nullptr, *savetail = nullptr;
 	if (cell == nullptr)
 		return list;
 	if (list != savefront) {
@@ -1990,6 +1992,7 @@ void fuzz_reset_parser(void)
 	memcpy(variables, fuzz_saved_variables, sizeof variables);
 	memset(ftable, 0, sizeof ftable);
 	lex_reset();
+	savefront = savetail = nullptr;
 	io_allowed = 1;
 	can_return = 0;
 	param_counter = 0;

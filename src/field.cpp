@@ -936,7 +936,7 @@ void set_FS(void)
 	last_fs = make_str_node(fs->stptr, fs->str_len, 0);
 	last_rs_null = RS_is_null;
 	last_ignorecase = IGNORECASE;
-	choice_valid = 1;
+	choice_valid = 0;  /* until the splitter is ready: a fatal error on the way leaves none */
 	resave_fs = 1;
 	if (save_FS == nullptr)
 		save_FS = dupnode(last_fs);
@@ -949,13 +949,14 @@ void set_FS(void)
 	if (last_fs->str_len >= 2) {
 		parse_field = re_parse_field;
 		FS_regexp = make_regexp(last_fs->stptr, last_fs->str_len, IGNORECASE, 1);
-		return;
+	} else {
+		char pat[8];
+		size_t patlen;
+		parse_field = choose_splitter(last_fs, pat, &patlen);
+		if (parse_field == re_parse_field)
+			FS_regexp = make_regexp(pat, patlen, IGNORECASE, 1);
 	}
-	char pat[8];
-	size_t patlen;
-	parse_field = choose_splitter(last_fs, pat, &patlen);
-	if (parse_field == re_parse_field)
-		FS_regexp = make_regexp(pat, patlen, IGNORECASE, 1);
+	choice_valid = 1;
 }
 
 void set_FS_if_not_FIELDWIDTHS(void)

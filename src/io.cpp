@@ -513,19 +513,15 @@ void set_RS(void)
 	if (save_rs != nullptr && save_rs->str_len == cur->str_len &&
 		memcmp(save_rs->stptr, cur->stptr, cur->str_len) == 0)
 		return;
+	/* compiled first, so that a fatal error leaves the old RS whole */
+	Regexp *re = cur->str_len > 1 ? make_regexp(cur->stptr, cur->str_len, IGNORECASE, 1) : nullptr;
 	unref(save_rs);
 	save_rs = dupnode(cur);
-	RS_is_null = 0;
 	RS = force_string(save_rs);
-	if (RS_regexp != nullptr) {
-		refree(RS_regexp);
-		RS_regexp = nullptr;
-	}
+	refree(RS_regexp);
+	RS_regexp = re;
 	RS_byte = rs_byte_of(RS);
-	if (RS->str_len == 0)
-		RS_is_null = 1;
-	else if (RS->str_len > 1)
-		RS_regexp = make_regexp(RS->stptr, RS->str_len, IGNORECASE, 1);
+	RS_is_null = RS->str_len == 0;
 	set_FS_if_not_FIELDWIDTHS();
 }
 

@@ -594,7 +594,8 @@ Regexp *re_update(Node *t)
 		if (transfer_pending())
 			return pending_regexp(t, v);
 		if (t->rx_text != nullptr) {
-			if (same_text(t->rx_text, v)) {
+			/* no program with the text: its compilation failed */
+			if (same_text(t->rx_text, v) && t->rx_compiled != nullptr) {
 				free_temp(v);
 				return t->rx_compiled;
 			}
