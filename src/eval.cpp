@@ -1000,16 +1000,41 @@ inline int comparison_truth(int kind, int d)
 	}
 }
 
-/* The usual loop condition, i < n or n < 2, compares two numbers held by
- * constants, variables or parameters: decided without compare_truth's
- * frame (a fifth of the instructions of a numeric loop went to the test).
- * -1 when tree is another comparison. */
+/* The number held by a constant, variable or scalar parameter that is a
+ * number already (not input text still to be tested), or NF once the
+ * record is split, in *d; the node that holds it, or null for any other
+ * tree. */
+inline const Node *leaf_number(Node *t, double *d)
+{
+	if (t->kind == NT_NF) {
+		if (NF == -1)
+			return nullptr;
+		*d = static_cast<double>(NF);
+		return t;
+	}
+	constexpr unsigned mask = FL_NUMBER | FL_NUMCUR | FL_MAYBE_NUM;
+	Node *v = leaf_value(t);
+	if (v == nullptr || (v->flags & mask) != (FL_NUMBER | FL_NUMCUR))
+		return nullptr;
+	*d = v->numval;
+	return v;
+}
+
+/* The usual loop condition, i < n, n < 2 or i <= NF, compares two numbers
+ * held by leaves: decided without compare_truth's frame (a fifth of the
+ * instructions of a numeric loop went to the test, and a fifth of a loop
+ * over the fields to i <= NF).  -1 when tree is another comparison. */
 inline int leaf_comparison(Node *tree)
 {
-	Node *l = leaf_value(tree->left);
-	Node *r = l != nullptr ? leaf_value(tree->right) : nullptr;
-	int d = r != nullptr ? cmp_plain_numbers(l, r) : -2;
-	return d != -2 ? comparison_truth(tree->kind, d) : -1;
+	double a, b;
+	const Node *l = leaf_number(tree->left, &a);
+	const Node *r = l != nullptr ? leaf_number(tree->right, &b) : nullptr;
+	if (r == nullptr)
+		return -1;
+	/* a value is equal to itself even when it is NaN, which otherwise
+	 * compares as greater */
+	int d = l == r || a == b ? 0 : a < b ? -1 : 1;
+	return comparison_truth(tree->kind, d);
 }
 
 /* eval_condition for the test of a loop or of c ? a : b, with the usual
@@ -1926,13 +1951,8 @@ int eval_condition(Node *tree)
 		return 1;
 	}
 	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL) {
-		/* as leaf_comparison, in the form that suits this frame */
-		Node *l = leaf_value(tree->left);
-		Node *r = l != nullptr ? leaf_value(tree->right) : nullptr;
-		int d = r != nullptr ? cmp_plain_numbers(l, r) : -2;
-		if (d != -2)
-			return comparison_truth(tree->kind, d);
-		return compare_truth(tree);
+		int t = leaf_comparison(tree);
+		return t >= 0 ? t : compare_truth(tree);
 	}
 	if (kind_has(tree->kind, KT_BOOLEAN))
 		return boolean_value(tree);
