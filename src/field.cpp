@@ -870,7 +870,7 @@ void csv_assignment_ignored(const char *var)
 
 /* The splitter for the single-character or empty FS fs, from paragraph
  * mode and IGNORECASE; a pattern for re_parse_field is written to pat
- * (room for 8 bytes) with its length.  Sets default_FS for a blank. */
+ * (room for 8 bytes) with its length. */
 static Splitter choose_splitter(const Node *fs, char *pat, size_t *patlen)
 {
 	size_t n = fs->str_len;
@@ -896,7 +896,6 @@ static Splitter choose_splitter(const Node *fs, char *pat, size_t *patlen)
 		if (n == 0 || c == '\n')
 			return sc_parse_field;
 		if (c == ' ') {
-			default_FS = 1;
 			strcpy(pat, "[ \t\n]+");
 			*patlen = strlen(pat);
 			return re_parse_field;
@@ -905,10 +904,8 @@ static Splitter choose_splitter(const Node *fs, char *pat, size_t *patlen)
 	}
 	if (n == 0)
 		return def_parse_field;
-	if (c == ' ') {
-		default_FS = 1;
+	if (c == ' ')
 		return def_parse_field;
-	}
 	if (!IGNORECASE)
 		return sc_parse_field;
 	return bracket(false);
@@ -932,31 +929,31 @@ void set_FS(void)
 	if (choice_valid && last_rs_null == RS_is_null && last_ignorecase == IGNORECASE &&
 		last_fs->str_len == fs->str_len && memcmp(last_fs->stptr, fs->stptr, fs->str_len) == 0)
 		return;
+	/* The new splitter is made before anything changes, so that a pattern
+	 * the library refuses leaves the old one whole. */
+	Splitter chosen = re_parse_field;
+	Regexp *re = nullptr;
+	if (fs->str_len >= 2) {
+		re = make_regexp(fs->stptr, fs->str_len, IGNORECASE, 1);
+	} else {
+		char pat[8];
+		size_t patlen;
+		chosen = choose_splitter(fs, pat, &patlen);
+		if (chosen == re_parse_field)
+			re = make_regexp(pat, patlen, IGNORECASE, 1);
+	}
 	unref(last_fs);
 	last_fs = make_str_node(fs->stptr, fs->str_len, 0);
 	last_rs_null = RS_is_null;
 	last_ignorecase = IGNORECASE;
-	choice_valid = 0;  /* until the splitter is ready: a fatal error on the way leaves none */
+	choice_valid = 1;
 	resave_fs = 1;
 	if (save_FS == nullptr)
 		save_FS = dupnode(last_fs);
-	default_FS = 0;
-	if (FS_regexp != nullptr) {
-		refree(FS_regexp);
-		FS_regexp = nullptr;
-	}
-
-	if (last_fs->str_len >= 2) {
-		parse_field = re_parse_field;
-		FS_regexp = make_regexp(last_fs->stptr, last_fs->str_len, IGNORECASE, 1);
-	} else {
-		char pat[8];
-		size_t patlen;
-		parse_field = choose_splitter(last_fs, pat, &patlen);
-		if (parse_field == re_parse_field)
-			FS_regexp = make_regexp(pat, patlen, IGNORECASE, 1);
-	}
-	choice_valid = 1;
+	refree(FS_regexp);
+	FS_regexp = re;
+	parse_field = chosen;
+	default_FS = fs->str_len == 1 && fs->stptr[0] == ' ';
 }
 
 void set_FS_if_not_FIELDWIDTHS(void)
