@@ -274,6 +274,26 @@ inline Node *leaf_value(Node *t)
 	return nullptr;
 }
 
+/* The number held by a constant, variable or scalar parameter that is a
+ * number already (not input text still to be tested), or NF once the
+ * record is split, in *d; the node that holds it, or null for any other
+ * tree. */
+inline const Node *leaf_number(Node *t, double *d)
+{
+	if (t->kind == NT_NF) {
+		if (NF == -1)
+			return nullptr;
+		*d = static_cast<double>(NF);
+		return t;
+	}
+	constexpr unsigned mask = FL_NUMBER | FL_NUMCUR | FL_MAYBE_NUM;
+	Node *v = leaf_value(t);
+	if (v == nullptr || (v->flags & mask) != (FL_NUMBER | FL_NUMCUR))
+		return nullptr;
+	*d = v->numval;
+	return v;
+}
+
 /* The numeric value of an expression.  Arithmetic is computed as doubles
  * all the way down, so an operand chain like i * i % 100 makes no
  * intermediate nodes (with store_number's in-place update, 28% fewer
@@ -517,6 +537,12 @@ Node **field_slot(long n, AssignHook *hook)
 /* The slot of a field reference. */
 __attribute__((noinline)) Node **field_ref(Node *tree, AssignHook *hook)
 {
+	/* $i with i a number: field_number's checks and conversions cannot
+	 * fail or change it (a loop over the fields spent a tenth of its
+	 * instructions on them) */
+	double d;
+	if (leaf_number(tree->left, &d) != nullptr && d >= 0 && d < static_cast<double>(WHOLE_RECORD))
+		return field_slot(static_cast<long>(d), hook);
 	return field_slot(field_number(tree->left), hook);
 }
 
@@ -548,7 +574,10 @@ Node *subscript_array(Node *a, Node **dropped)
  * Out of line, as is field_ref, to keep r_tree_eval's frame small. */
 __attribute__((noinline)) Node **subscript_slot(Node *tree)
 {
-	Node *subs = concat_exp(tree->right);
+	/* a field, the usual subscript of counting, read without r_tree_eval;
+	 * assoc_lookup takes its text */
+	Node *s = tree->right;
+	Node *subs = s->kind == NT_FIELD ? *field_ref(s, nullptr) : concat_exp(s);
 	if (transfer_pending()) {
 		/* No element is made; the caller tests the transfer before storing. */
 		free_temp(subs);
@@ -998,26 +1027,6 @@ inline int comparison_truth(int kind, int d)
 	default:
 		return d >= 0;
 	}
-}
-
-/* The number held by a constant, variable or scalar parameter that is a
- * number already (not input text still to be tested), or NF once the
- * record is split, in *d; the node that holds it, or null for any other
- * tree. */
-inline const Node *leaf_number(Node *t, double *d)
-{
-	if (t->kind == NT_NF) {
-		if (NF == -1)
-			return nullptr;
-		*d = static_cast<double>(NF);
-		return t;
-	}
-	constexpr unsigned mask = FL_NUMBER | FL_NUMCUR | FL_MAYBE_NUM;
-	Node *v = leaf_value(t);
-	if (v == nullptr || (v->flags & mask) != (FL_NUMBER | FL_NUMCUR))
-		return nullptr;
-	*d = v->numval;
-	return v;
 }
 
 /* The usual loop condition, i < n, n < 2 or i <= NF, compares two numbers
@@ -1705,6 +1714,16 @@ __attribute__((noinline)) int run_incr_decr(Node *tree)
 			target->flags |= FL_SCALAR;
 			return FLOW_NORMAL;
 		}
+	} else if (target->kind == NT_SUBSCRIPT) {
+		/* c[$i]++, the counting idiom: an element has no hook, and its
+		 * slot is found without r_get_lhs's dispatch */
+		Node **lhs = subscript_slot(target);
+		if (!transfer_pending()) {
+			double v = force_number(*lhs);
+			bool up = tree->kind == NT_PRE_INCR || tree->kind == NT_POST_INCR;
+			store_number(lhs, up ? v + 1 : v - 1);
+		}
+		return statement_flow(FLOW_NORMAL);
 	}
 	incr_decr(tree, true);
 	return statement_flow(FLOW_NORMAL);
