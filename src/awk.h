@@ -1139,6 +1139,8 @@ extern reg_syntax_t syn;           /* the dialect chosen by resetup */
 extern size_t re_memory_budget;    /* bytes a bounded compile or search may add */
 
 Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa);
+/* What a search must leave in the registers besides finding a match. */
+constexpr int NEED_MATCH = 1, NEED_GROUPS = 2;
 int research(Regexp *rp, const char *str, size_t start, size_t len, int need_start);
 void refree(Regexp *rp);
 Regexp *re_update(Node *t);

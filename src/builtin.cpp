@@ -1546,17 +1546,18 @@ long substitute(Regexp *rp, const char *text, size_t len, const Replacement &r, 
 		rest = me;
 		if ((!global && matchno >= how_many) || rest >= len)
 			break;
-		if (research(rp, text, static_cast<int>(rest), len - rest, 1) < 0)
+		if (research(rp, text, static_cast<int>(rest), len - rest, r.groups ? NEED_GROUPS : NEED_MATCH) < 0)
 			break;
 	}
 	out.put(text + rest, len - rest);
 	return count;
 }
 
-/* The first match of rp in the string value t, or -1. */
-int first_match(Regexp *rp, const Node *t)
+/* The first match of rp in the string value t, or -1; need as for
+ * research. */
+int first_match(Regexp *rp, const Node *t, int need = NEED_MATCH)
 {
-	int at = research(rp, t->stptr, 0, t->str_len, 1);
+	int at = research(rp, t->stptr, 0, t->str_len, need);
 	return at > static_cast<long>(t->str_len) ? -1 : at;
 }
 
@@ -1791,12 +1792,12 @@ Node *do_gensub(Node *tree)
 	Pattern pat(tree->left, repl_runs_code);
 	if (transfer_pending())
 		return Nnull_string;
-	if (first_match(pat.rp, ht.n) < 0)
+	if (first_match(pat.rp, ht.n, NEED_GROUPS) < 0)
 		return unchanged_text(ht);
 	Held hs(force_string(tree_eval(repl)), false);
 	if (transfer_pending())
 		return Nnull_string;
-	if (repl_runs_code && first_match(pat.again(), ht.n) < 0)
+	if (repl_runs_code && first_match(pat.again(), ht.n, NEED_GROUPS) < 0)
 		return unchanged_text(ht);
 
 	SubOut out(ht.n->str_len + 2);

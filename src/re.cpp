@@ -510,13 +510,40 @@ Regexp *make_regexp(const char *s, size_t len, int ignorecase, int dfa)
 	return rp;
 }
 
+namespace {
+
+/* Point the library at rp's registers: the whole match alone unless the
+ * groups are wanted.  Finding the groups is a second walk over the match,
+ * which costs time with every pattern that has groups and, in the library,
+ * loops forever on some patterns of empty alternatives (((a||b)|)* against
+ * "b"); only gensub's \1 to \9 read them.  The arrays start with one
+ * register and the library grows them when it fills the groups. */
+void use_registers(Regexp *rp, bool groups)
+{
+	re_registers &regs = rp->regs;
+	if (regs.start == nullptr) {
+		regs.start = static_cast<regoff_t *>(xmalloc(sizeof(regoff_t), "research", "regs.start"));
+		regs.end = static_cast<regoff_t *>(xmalloc(sizeof(regoff_t), "research", "regs.end"));
+		regs.num_regs = 1;
+	}
+	if (groups) {
+		rp->pat.regs_allocated = REGS_REALLOCATE;
+	} else {
+		rp->pat.regs_allocated = REGS_FIXED;
+		regs.num_regs = 1;
+	}
+}
+
+}  // namespace
+
 /*
  * Search str for a match starting at offsets start .. start + len; the text
  * seen by the pattern runs from str to str + start + len, so offsets and ^
  * refer to str.  Returns the offset of the leftmost match with the
- * registers set, or -1.  When the automaton alone may answer (need_start
- * clear, start 0, no back-reference involved) a match returns 1 and leaves
- * the registers alone.  The byte str[start + len] must be writable (it is
+ * registers set, or -1: the whole match's for need_start NEED_MATCH, every
+ * group's too for NEED_GROUPS.  When the automaton alone may answer
+ * (need_start 0, start 0, no back-reference involved) a match returns 1
+ * and leaves the registers alone.  The byte str[start + len] must be writable (it is
  * restored).  A failure of the library (it ran out of memory) is fatal
  * rather than -2, which a caller would take for "no match" or read
  * registers after.
@@ -535,6 +562,7 @@ int research(Regexp *rp, const char *str, size_t start, size_t len, int need_sta
 	}
 	int end = static_cast<int>(start + len);
 	int r;
+	use_registers(rp, need_start == NEED_GROUPS);
 	{
 		MemoryBudget budget(rp->bounded);
 		r = re_search(&rp->pat, str, end, static_cast<int>(start), static_cast<int>(len), &rp->regs);

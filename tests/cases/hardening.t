@@ -72,3 +72,16 @@ $ 'function f(a, b, a, c, a, b) { } BEGIN { }'
 ! tern: cmd. line:1: error: function `f': parameter #5, `a', duplicates parameter #3
 ! tern: cmd. line:1: error: function `f': parameter #6, `b', duplicates parameter #2
 ? 1
+
+=== empty alternatives in a repeated group: sub, gsub, match, FS and RS find the match without the group walk that never ends
+$ '{ s = $0; n = gsub(/((a||b)|)*/, "<&>", s); t = $0; sub(/((a||b)|)+/, "[&]", t); print n, s, t, match($0, /x((a||b)|)*/), RSTART, RLENGTH }'
+< b
+< xb
+> 1 <b> [b] 0 0 -1
+> 2 <>x<b> []xb 1 1 2
+
+=== the same pattern as FS and RS
+$ 'BEGIN { FS = "((a||b)|)+"; RS = "x((a||b)|)+" } { print NR ": " $1 "," $2 " RT=" RT }'
+<% cbcxbd
+> 1: c,c RT=xb
+> 2: d, RT=

@@ -179,13 +179,19 @@ TEST_F(Re, SearchOffsetsCountFromTheText)
 {
 	char text[] = "abxxab";
 	Regexp *rp = make_regexp("(x)?(ab)", 8, 0, 1);
-	EXPECT_EQ(research(rp, text, 4, 2, 1), 4);
+	EXPECT_EQ(research(rp, text, 4, 2, NEED_GROUPS), 4);
+	ASSERT_EQ(rp->regs.num_regs >= 3, true);
 	EXPECT_EQ(rp->regs.start[0], 4);
 	EXPECT_EQ(rp->regs.end[0], 6);
 	EXPECT_EQ(rp->regs.start[1], -1);  // the group took no part
 	EXPECT_EQ(rp->regs.start[2], 4);
-	EXPECT_EQ(research(rp, text, 0, 6, 1), 0);
+	// the whole match alone, then the groups again
+	EXPECT_EQ(research(rp, text, 0, 6, NEED_MATCH), 0);
+	EXPECT_EQ(rp->regs.num_regs, 1);
 	EXPECT_EQ(rp->regs.end[0], 2);
+	EXPECT_EQ(research(rp, text, 1, 5, NEED_GROUPS), 3);
+	EXPECT_EQ(rp->regs.start[1], 3);
+	EXPECT_EQ(rp->regs.start[2], 4);
 	refree(rp);
 
 	// ^ and \y see the text before the start offset
