@@ -5,7 +5,9 @@
  */
 #include "awk.h"
 
+#include <cerrno>
 #include <csignal>
+#include <new>
 #include <getopt.h>
 #include <unistd.h>
 #include <sys/resource.h>
@@ -589,8 +591,19 @@ static int run_program(void)
 	return exit_val;
 }
 
+/* The standard containers (call frames, for-in snapshots, the parser's
+ * tables) allocate through operator new, whose failure would abort the
+ * process in a build without exceptions; it ends with the message every
+ * other allocation gives instead. */
+[[noreturn]] static void containers_out_of_memory()
+{
+	errno = ENOMEM;
+	nomem("operator new", "container");
+}
+
 int main(int argc, char **argv)
 {
+	std::set_new_handler(containers_out_of_memory);
 	signal(SIGFPE, catchsig);
 	signal(SIGSEGV, catchsig);
 	signal(SIGBUS, catchsig);

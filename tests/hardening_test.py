@@ -116,6 +116,19 @@ def pattern_expansion(tern):
               short(r.stderr))
 
 
+def container_memory(tern):
+    """A container that cannot grow (here the field table of a CSV record
+    of ten million empty fields) ends with the message of every other
+    allocation, not an abort."""
+    if sanitized(tern):
+        return
+    r = run(tern, ["--csv", "{ print NF }"], b"," * 10000000 + b"\n", limit=200 << 20)
+    check("container memory: exit status", r.returncode == 2, "got %d" % r.returncode)
+    check("container memory: message",
+          r.stderr.endswith(b"fatal: operator new: container: can't allocate memory (Cannot allocate memory)\n"),
+          short(r.stderr))
+
+
 def logic_chains(tern, work):
     for op, operand, what in ((b" && ", b"1", "&&"), (b" || ", b"0", "||")):
         prog = os.path.join(work, "chain.awk")
@@ -203,6 +216,7 @@ def main():
     pattern_rs_on_a_pipe(tern)
     pattern_memory(tern)
     pattern_expansion(tern)
+    container_memory(tern)
     format_memory(tern)
     huge_record(tern)
     for f in failures:
