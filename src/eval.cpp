@@ -280,18 +280,17 @@ inline Node *leaf_value(Node *t)
  * tree. */
 inline const Node *leaf_number(Node *t, double *d)
 {
-	if (t->kind == NT_NF) {
-		if (NF == -1)
-			return nullptr;
-		*d = static_cast<double>(NF);
-		return t;
-	}
 	constexpr unsigned mask = FL_NUMBER | FL_NUMCUR | FL_MAYBE_NUM;
-	Node *v = leaf_value(t);
-	if (v == nullptr || (v->flags & mask) != (FL_NUMBER | FL_NUMCUR))
+	if (Node *v = leaf_value(t)) {
+		if ((v->flags & mask) != (FL_NUMBER | FL_NUMCUR))
+			return nullptr;
+		*d = v->numval;
+		return v;
+	}
+	if (t->kind != NT_NF || NF == -1)
 		return nullptr;
-	*d = v->numval;
-	return v;
+	*d = static_cast<double>(NF);
+	return t;
 }
 
 /* The numeric value of an expression.  Arithmetic is computed as doubles
@@ -1033,22 +1032,35 @@ inline int comparison_truth(int kind, int d)
  * held by leaves: decided without compare_truth's frame (a fifth of the
  * instructions of a numeric loop went to the test, and a fifth of a loop
  * over the fields to i <= NF).  -1 when tree is another comparison. */
-inline int leaf_comparison(Node *tree)
+__attribute__((always_inline)) inline int leaf_comparison(Node *tree)
 {
 	double a, b;
 	const Node *l = leaf_number(tree->left, &a);
 	const Node *r = l != nullptr ? leaf_number(tree->right, &b) : nullptr;
 	if (r == nullptr)
 		return -1;
-	/* a value is equal to itself even when it is NaN, which otherwise
-	 * compares as greater */
-	int d = l == r || a == b ? 0 : a < b ? -1 : 1;
-	return comparison_truth(tree->kind, d);
+	/* comparison_truth of cmp_nodes' order: a value is equal to itself even
+	 * when it is NaN, which otherwise compares as greater */
+	bool same = l == r;
+	switch (tree->kind) {
+	case NT_EQUAL:
+		return same || a == b;
+	case NT_NOT_EQUAL:
+		return !same && a != b;
+	case NT_LESS:
+		return a < b;
+	case NT_GREATER:
+		return !same && !(a <= b);
+	case NT_LESS_EQUAL:
+		return same || a <= b;
+	default:
+		return same || !(a < b);
+	}
 }
 
 /* eval_condition for the test of a loop or of c ? a : b, with the usual
- * comparison decided in the caller's own frame. */
-inline int test_truth(Node *tree)
+ * comparison decided without eval_condition's frame. */
+__attribute__((noinline)) int test_truth(Node *tree)
 {
 	if (tree->kind >= NT_EQUAL && tree->kind <= NT_GREATER_EQUAL) {
 		int t = leaf_comparison(tree);
@@ -1698,6 +1710,20 @@ __attribute__((noinline)) int run_rules(Node *list)
 	return FLOW_NORMAL;
 }
 
+/* c[$i]++ as a statement, the counting idiom: an element has no hook, and
+ * its slot is found without r_get_lhs's dispatch.  Out of line, so that
+ * i++ keeps run_incr_decr's small frame. */
+__attribute__((noinline)) int run_element_incr_decr(Node *tree)
+{
+	Node **lhs = subscript_slot(tree->left);
+	if (!transfer_pending()) {
+		double v = force_number(*lhs);
+		bool up = tree->kind == NT_PRE_INCR || tree->kind == NT_POST_INCR;
+		store_number(lhs, up ? v + 1 : v - 1);
+	}
+	return statement_flow(FLOW_NORMAL);
+}
+
 /* ++ or -- as a statement.  On a variable holding a plain number that
  * only it holds, the number changes in place, as incr_decr would leave it
  * (i++ took a fifth of the instructions of a numeric loop). */
@@ -1715,15 +1741,7 @@ __attribute__((noinline)) int run_incr_decr(Node *tree)
 			return FLOW_NORMAL;
 		}
 	} else if (target->kind == NT_SUBSCRIPT) {
-		/* c[$i]++, the counting idiom: an element has no hook, and its
-		 * slot is found without r_get_lhs's dispatch */
-		Node **lhs = subscript_slot(target);
-		if (!transfer_pending()) {
-			double v = force_number(*lhs);
-			bool up = tree->kind == NT_PRE_INCR || tree->kind == NT_POST_INCR;
-			store_number(lhs, up ? v + 1 : v - 1);
-		}
-		return statement_flow(FLOW_NORMAL);
+		return run_element_incr_decr(tree);
 	}
 	incr_decr(tree, true);
 	return statement_flow(FLOW_NORMAL);

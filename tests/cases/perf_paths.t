@@ -93,3 +93,14 @@ $ '{ for (i = 0; i < 2; i++) $(NF + 1) = i; print; print NF; n = 3; while (n > 0
 > a b
 > 0
 > a --b
+
+=== loop tests against NF see the record split, grown and cut in the body
+$ '{ for (i = 1; i <= NF; i++) { if (i == 1) $5 = "e"; printf "%s.", $i }; print NF; for (i = NF; i > 0; i--) if (i == 4) NF = 2; print i, NF, $0 }'
+< a b c
+> a.b.c..e.5
+> 0 2 a b
+
+=== comparisons in if of a NaN and numbers: a value equals itself, a NaN otherwise compares as greater
+$ 'BEGIN { x = 2 ^ 1024; x -= x; y = x; one = 1; if (x == x) a = a 1; else a = a 0; if (x < one) a = a 1; else a = a 0; if (x > one) a = a 1; else a = a 0; if (x <= y) a = a 1; else a = a 0; if (x >= one) a = a 1; else a = a 0; if (x != y) a = a 1; else a = a 0; if (one <= x) a = a 1; else a = a 0; if (x != one) a = a 1; else a = a 0; print a; for (i = 0; i < x; i++) n++; print n + 0 }'
+> 10101101
+> 0
