@@ -11,6 +11,9 @@
 #include <array>
 #include <bit>
 #include <string_view>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 /* On the lookup path: inlined into each caller, which saves some 16 of
  * the 160 instructions of a lookup in calls and saved registers. */
@@ -67,42 +70,44 @@ static_assert(schedule_follows_its_rule(), "each size is the largest prime below
  * table: 13 buckets hold 142 elements, the 143rd grows them to 127. */
 static constexpr long AVG_CHAIN_MAX = 10;
 
-/* h = c + 65599 * h over the bytes, modulo 2^32.  Iteration order of
- * arrays depends on it, so it must not change.  The unrolled loop computes
- * exactly the byte-by-byte recurrence. */
-ARRAY_INLINE static uint32_t hash_code(const char *s, size_t len)
+/* The hash multiplier: h = c + 65599 * h over the bytes, modulo 2^32.
+ * Iteration order of arrays depends on the hash, so it must not change. */
+static constexpr uint32_t HASH_FACTOR = 65599u;
+
+/* The recurrence continued from h over len more bytes at s.  The unrolled
+ * loop computes exactly the byte-by-byte recurrence. */
+ARRAY_INLINE static uint32_t hash_more(uint32_t h, const char *s, size_t len)
 {
-	uint32_t h = 0;
 	const unsigned char *p = reinterpret_cast<const unsigned char *>(s);
 	const unsigned char *end8 = p + (len & ~static_cast<size_t>(7));
 	while (p < end8) {
-		h = p[0] + 65599u * h;
-		h = p[1] + 65599u * h;
-		h = p[2] + 65599u * h;
-		h = p[3] + 65599u * h;
-		h = p[4] + 65599u * h;
-		h = p[5] + 65599u * h;
-		h = p[6] + 65599u * h;
-		h = p[7] + 65599u * h;
+		h = p[0] + HASH_FACTOR * h;
+		h = p[1] + HASH_FACTOR * h;
+		h = p[2] + HASH_FACTOR * h;
+		h = p[3] + HASH_FACTOR * h;
+		h = p[4] + HASH_FACTOR * h;
+		h = p[5] + HASH_FACTOR * h;
+		h = p[6] + HASH_FACTOR * h;
+		h = p[7] + HASH_FACTOR * h;
 		p += 8;
 	}
 	switch (len & 7) {  /* the rest without a loop: most subscripts are short */
-	case 7: h = *p++ + 65599u * h; [[fallthrough]];
-	case 6: h = *p++ + 65599u * h; [[fallthrough]];
-	case 5: h = *p++ + 65599u * h; [[fallthrough]];
-	case 4: h = *p++ + 65599u * h; [[fallthrough]];
-	case 3: h = *p++ + 65599u * h; [[fallthrough]];
-	case 2: h = *p++ + 65599u * h; [[fallthrough]];
-	case 1: h = *p + 65599u * h; break;
+	case 7: h = *p++ + HASH_FACTOR * h; [[fallthrough]];
+	case 6: h = *p++ + HASH_FACTOR * h; [[fallthrough]];
+	case 5: h = *p++ + HASH_FACTOR * h; [[fallthrough]];
+	case 4: h = *p++ + HASH_FACTOR * h; [[fallthrough]];
+	case 3: h = *p++ + HASH_FACTOR * h; [[fallthrough]];
+	case 2: h = *p++ + HASH_FACTOR * h; [[fallthrough]];
+	case 1: h = *p + HASH_FACTOR * h; break;
 	default: break;
 	}
 	return h;
 }
 
-/* hash_code reduced below hsize. */
+/* hash_more reduced below hsize. */
 unsigned long hash(const char *s, size_t len, unsigned long hsize)
 {
-	unsigned long h = hash_code(s, len);
+	unsigned long h = hash_more(0, s, len);
 	if (h >= hsize)
 		h %= hsize;
 	return h;
@@ -157,30 +162,80 @@ static uint64_t load_le(const char *p, size_t n)
 	return v;
 }
 
-/* elem_head: the first 8 bytes of a text (all of it when shorter, the
- * rest zero), byte k of the text as byte k of the number.  Texts of 4 to 7
- * bytes are read with two overlapping loads and shorter ones byte by byte
- * (positions 0, n/2 and n-1 cover them all), so no copy loop runs per
- * lookup. */
+/*
+ * elem_head: the first 8 bytes of a text (all of it when shorter, the
+ * rest zero), byte k of the text as byte k of the number.  Words differ in
+ * length at random, so a text of 1 to 8 bytes is read without a branch on
+ * its length (each such branch was mispredicted about every other lookup
+ * of a word count): bytes 0, n/2 and n-1, which are all of a text of up to
+ * 3, and, from 4 bytes on, two overlapping 4-byte loads, which a shorter
+ * text points at zeros instead.  The parts overlap in equal bytes, so
+ * they combine by or.
+ */
 ARRAY_INLINE static uint64_t head_of(std::string_view text)
 {
 	const char *p = text.data();
 	size_t n = text.size();
-	if (n >= 8)
+	if (n > HEAD_BYTES)
 		return load_le(p, 8);
-	if (n >= 4)
-		return load_le(p, 4) | load_le(p + n - 4, 4) << (8 * (n - 4));
-	if (n > 0) {
-		auto byte = [p](size_t k) { return static_cast<uint64_t>(static_cast<unsigned char>(p[k])); };
-		return byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+	if (n == 0)
+		return 0;
+	static constexpr char zeros[4] = {};
+	auto byte = [p](size_t k) { return static_cast<uint64_t>(static_cast<unsigned char>(p[k])); };
+	uint64_t few = byte(0) | byte(n / 2) << (8 * (n / 2)) | byte(n - 1) << (8 * (n - 1));
+	/* all ones from 4 bytes on: selects by masks, which the compiler
+	 * keeps free of branches (it turned the plain choice into one) */
+	uintptr_t wide = 0 - static_cast<uintptr_t>(n >= 4);
+	const char *low = reinterpret_cast<const char *>(
+		(reinterpret_cast<uintptr_t>(p) & wide) | (reinterpret_cast<uintptr_t>(zeros) & ~wide));
+	size_t rest = (n - 4) & wide;
+	return few | load_le(low, 4) | load_le(low + rest, 4) << (8 * rest);
+}
+
+/* The inverse of HASH_FACTOR modulo 2^32 (it is odd), by Newton's
+ * iteration: each step doubles the number of correct low bits. */
+static constexpr uint32_t HASH_FACTOR_INVERSE = [] {
+	uint32_t x = HASH_FACTOR;  /* right in the low 3 bits: the factor is odd */
+	for (int i = 0; i < 4; i++)
+		x *= 2 - HASH_FACTOR * x;
+	return x;
+}();
+static_assert(HASH_FACTOR * HASH_FACTOR_INVERSE == 1u);
+
+/* unshift[n] = HASH_FACTOR_INVERSE^(8-n). */
+static constexpr auto unshift = [] {
+	std::array<uint32_t, HEAD_BYTES + 1> t{};
+	uint32_t w = 1;
+	for (size_t n = HEAD_BYTES + 1; n-- > 0;) {
+		t[n] = w;
+		w *= HASH_FACTOR_INVERSE;
 	}
-	return 0;
+	return t;
+}();
+
+/*
+ * The hash of the n <= 8 bytes of head, as the recurrence gives it, with no
+ * branch or jump on n.  The recurrence over all 8 bytes of head, the zeros
+ * after the text included, gives HASH_FACTOR^(8-n) times the hash of the
+ * text; the factor is undone by multiplying with its inverse.  The 8 steps
+ * run as two chains of 4, for the first and the last 4 bytes.
+ */
+ARRAY_INLINE static uint32_t head_hash(uint64_t head, size_t n)
+{
+	auto b = [head](int k) { return static_cast<uint32_t>(head >> (8 * k)) & 0xff; };
+	constexpr uint32_t F = HASH_FACTOR;
+	uint32_t first = ((b(0) * F + b(1)) * F + b(2)) * F + b(3);
+	uint32_t last = ((b(4) * F + b(5)) * F + b(6)) * F + b(7);
+	return (first * (F * F * F * F) + last) * unshift[n];
 }
 
 ARRAY_INLINE static Key make_key(std::string_view text)
 {
-	return {text, hash_code(text.data(), text.size()),
-		static_cast<uint32_t>(std::min<size_t>(text.size(), UINT32_MAX)), head_of(text)};
+	uint64_t head = head_of(text);
+	size_t n = text.size();
+	uint32_t code = n <= HEAD_BYTES ? head_hash(head, n)
+		: hash_more(head_hash(head, HEAD_BYTES), text.data() + HEAD_BYTES, n - HEAD_BYTES);
+	return {text, code, static_cast<uint32_t>(std::min<size_t>(n, UINT32_MAX)), head};
 }
 
 /* Hash codes are below 2^32 and so are table sizes, so 32-bit division
@@ -283,10 +338,15 @@ static uint32_t *codes_of(const ArrayBucket *b)
  * reported as for the table. */
 static void resize_bucket(ArrayBucket *b, uint32_t cap)
 {
+	assert(cap % 4 == 0);
 	size_t bytes = static_cast<size_t>(cap) * (sizeof(Node *) + sizeof(uint32_t));
 	Node **block = static_cast<Node **>(xrealloc(b->elems, bytes, "grow_table", "new"));
-	/* the codes follow the element pointers: move them to the new end */
-	memmove(block + cap, block + b->cap, b->count * sizeof(uint32_t));
+	/* the codes follow the element pointers: move them to the new end;
+	 * the places after count get defined codes, as assoc_find reads
+	 * whole groups of four */
+	uint32_t *codes = reinterpret_cast<uint32_t *>(block + cap);
+	memmove(codes, block + b->cap, b->count * sizeof(uint32_t));
+	memset(codes + b->count, 0, (cap - b->count) * sizeof(uint32_t));
 	b->elems = block;
 	b->cap = cap;
 }
@@ -365,18 +425,48 @@ static void grow_table(Node *symbol)
 	symbol->nbuckets = new_size;
 }
 
-/* The bucket of key, and in *index the place in it of the element whose
- * subscript has the same bytes as key, or its count when there is none. */
+/* Four hash codes of a bucket, compared at once. */
+typedef uint32_t CodeGroup __attribute__((vector_size(4 * sizeof(uint32_t))));
+
+/* Bit k set when lane k of equal (all ones or zero) is set. */
+ARRAY_INLINE static unsigned lane_bits(CodeGroup equal)
+{
+#ifdef __SSE2__
+	return static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(reinterpret_cast<__m128i>(equal))));
+#else
+	return (equal[0] & 1) | (equal[1] & 2) | (equal[2] & 4) | (equal[3] & 8);
+#endif
+}
+
+/*
+ * The bucket of key, and in *index the place in it of the element whose
+ * subscript has the same bytes as key, or its count when there is none.
+ * The codes are compared four at a time, and only places whose code is
+ * key's are looked at, in chain order: a walk that stops at a varying
+ * place mispredicts its end nearly every time, while a bucket rarely has
+ * more than one group to compare.  A block's cap is a multiple of 4 (from
+ * 4 up by doubling), so every group lies within it; codes past count are
+ * masked out.
+ */
 ARRAY_INLINE static ArrayBucket *assoc_find(Node *symbol, const Key &key, uint32_t *index)
 {
 	ArrayBucket *b = &symbol->buckets[bucket_of(key.code, symbol->nbuckets)];
-	uint32_t j = 0;
-	if (b->count > 0) {
-		const uint32_t *codes = codes_of(b);
-		while (j < b->count && !(codes[j] == key.code && same_key(b->elems[j], key)))
-			j++;
+	const uint32_t *codes = codes_of(b);
+	for (uint32_t g = 0; g < b->count; g += 4) {
+		CodeGroup group;
+		memcpy(&group, codes + g, sizeof group);
+		CodeGroup equal = group == key.code;
+		static constexpr unsigned first_lanes[] = {0, 1, 3, 7, 15};
+		unsigned hits = lane_bits(equal) & first_lanes[std::min(b->count - g, 4u)];
+		for (; hits != 0; hits &= hits - 1) {
+			uint32_t j = g + static_cast<uint32_t>(std::countr_zero(hits));
+			if (same_key(b->elems[j], key)) {
+				*index = j;
+				return b;
+			}
+		}
 	}
-	*index = j;
+	*index = b->count;
 	return b;
 }
 

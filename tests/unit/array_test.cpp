@@ -334,6 +334,24 @@ TEST_F(Arrays, HashOfEveryPrefix)
 		EXPECT_EQ(hash(text, n, 1UL << 32), expect[n]) << n;
 }
 
+// A lookup computes its subscript's hash its own way (the head of up to 8
+// bytes at once); each prefix must land where hash() puts it: buckets in
+// increasing order, the newest element first in each.
+TEST_F(Arrays, LookupsPlaceSubscriptsOfEveryLengthByTheHash)
+{
+	const std::string text = "abcdefghijklmnop\xff\x80qrstuvwxyz";
+	std::vector<std::pair<unsigned long, size_t>> expect;  // bucket, then newest first
+	for (size_t n = 0; n <= text.size(); n++) {
+		at(text.substr(0, n));
+		expect.emplace_back(hash(text.data(), n, 13), text.size() - n);
+	}
+	std::sort(expect.begin(), expect.end());
+	std::vector<std::string> order;
+	for (auto &[bucket, newness] : expect)
+		order.push_back(text.substr(0, text.size() - newness));
+	EXPECT_EQ(visit_order(), order);
+}
+
 // A subscript of up to 8 bytes that is not adopted is kept in the element
 // alone; an iteration gets it back byte for byte.
 TEST_F(Arrays, ShortSubscriptsComeBackWhole)
