@@ -10,9 +10,13 @@
  */
 #include "awk.h"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include <malloc.h>
 
@@ -367,7 +371,72 @@ static inline bool is_blank_sep(char c)
 	return c == ' ' || c == '\t' || (posix && c == '\n');
 }
 
-/* Fields are runs of characters other than the blank separators. */
+/* Bytes the blank splitter classifies at once. */
+constexpr size_t BLANK_WINDOW = 64;
+
+/* Bit k set when byte k of the BLANK_WINDOW bytes at p is a blank
+ * separator. */
+template <bool posix>
+static inline uint64_t blank_bits(const char *p)
+{
+	uint64_t bits = 0;
+#ifdef __SSE2__
+	for (size_t q = 0; q < BLANK_WINDOW / 16; q++) {
+		__m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * q));
+		__m128i m = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(v, _mm_set1_epi8('\t')));
+		if constexpr (posix)
+			m = _mm_or_si128(m, _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+		bits |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(m))) << (16 * q);
+	}
+#else
+	for (size_t k = 0; k < BLANK_WINDOW; k++)
+		bits |= static_cast<uint64_t>(is_blank_sep<posix>(p[k])) << k;
+#endif
+	return bits;
+}
+
+/* The next field alone, byte by byte: reading $1, then $2, ... asks for
+ * one field at a time, and classifying a whole window for each would
+ * repeat the work for every field. */
+template <bool posix>
+static long next_blank_field(long nf, char **buf, char *end, FieldSetter set, Node *arr)
+{
+	char *scan = *buf;
+	char saved = *end;
+	*end = ' ';
+	while (scan < end && is_blank_sep<posix>(*scan))
+		scan++;
+	if (scan < end) {
+		char *field = scan;
+		while (!is_blank_sep<posix>(*scan))
+			scan++;
+		set(++nf, field, span(field, scan), arr);
+		if (scan < end)
+			scan++;
+	}
+	*end = saved;
+	*buf = scan;
+	return nf;
+}
+
+/* Where splitting goes on after a field that ends at field_end: past its
+ * separator. */
+static inline char *past_field(char *field_end, char *end)
+{
+	return field_end == end ? end : field_end + 1;
+}
+
+/*
+ * Fields are runs of characters other than the blank separators.  Beyond
+ * a single field, the text is classified 64 bytes at a time into a mask of
+ * blanks, and the fields are read off the mask: a field starts at a
+ * non-blank after a blank and ends at a blank after a non-blank, so starts
+ * and ends alternate.  A scan byte by byte ends each field with a branch
+ * that words of random lengths mispredict; the mask costs one per window.
+ * The last window is classified in a copy padded with blanks, so nothing
+ * after the text is read; a field still open at the end of a window goes
+ * on into the next.
+ */
 template <bool posix>
 static long blank_fields(long up_to, char **buf, size_t len, Node *fs, FieldSetter set, Node *arr)
 {
@@ -379,23 +448,57 @@ static long blank_fields(long up_to, char **buf, size_t len, Node *fs, FieldSett
 		*buf = end;
 		return nf;
 	}
-	char saved = *end;
-	*end = ' ';
-	while (nf < up_to) {
-		while (scan < end && is_blank_sep<posix>(*scan))
-			scan++;
-		if (scan == end)
-			break;
-		char *field = scan;
-		while (!is_blank_sep<posix>(*scan))
-			scan++;
-		set(++nf, field, span(field, scan), arr);
-		if (scan == end)
-			break;
-		scan++;
+	if (nf >= up_to)
+		return nf;
+	if (up_to == nf + 1)
+		return next_blank_field<posix>(nf, buf, end, set, arr);
+	char padded[BLANK_WINDOW];
+	char *open = nullptr;     /* a field whose end is in a later window */
+	uint64_t before = 1;      /* the byte before the window is a blank */
+	for (char *base = scan; base < end; base += BLANK_WINDOW) {
+		size_t avail = span(base, end);
+		uint64_t blanks;
+		if (avail >= BLANK_WINDOW) {
+			blanks = blank_bits<posix>(base);
+		} else {
+			memset(padded, ' ', sizeof padded);
+			memcpy(padded, base, avail);
+			blanks = blank_bits<posix>(padded);
+		}
+		uint64_t after_blank = blanks << 1 | before;
+		uint64_t starts = ~blanks & after_blank;
+		uint64_t ends = blanks & ~after_blank;
+		before = blanks >> (BLANK_WINDOW - 1);
+		if (open != nullptr) {
+			if (ends == 0)
+				continue;  /* no blank in the window: the field goes on */
+			char *field_end = base + std::countr_zero(ends);
+			ends &= ends - 1;
+			set(++nf, open, span(open, field_end), arr);
+			open = nullptr;
+			if (nf >= up_to) {
+				*buf = past_field(field_end, end);
+				return nf;
+			}
+		}
+		for (; starts != 0; starts &= starts - 1) {
+			char *field = base + std::countr_zero(starts);
+			if (ends == 0) {
+				open = field;
+				break;
+			}
+			char *field_end = base + std::countr_zero(ends);
+			ends &= ends - 1;
+			set(++nf, field, span(field, field_end), arr);
+			if (nf >= up_to) {
+				*buf = past_field(field_end, end);
+				return nf;
+			}
+		}
 	}
-	*end = saved;
-	*buf = scan;
+	if (open != nullptr)  /* a field reaching the end of a full window */
+		set(++nf, open, span(open, end), arr);
+	*buf = end;
 	return nf;
 }
 

@@ -6,6 +6,28 @@ $ '{ print NF ":" $1 ":" $2 }'
 <%  a\tb \n
 > 2:a:b
 
+=== default FS over long records: fields across, at and beyond 64-byte boundaries
+$ 'function rep(c, n,  s) { while (n-- > 0) s = s c; return s } function show(  i, out) { out = NF; for (i = 1; i <= NF; i++) out = out " " length($i); print out } BEGIN { r = rep("a", 63) " " rep("b", 64) "\t" "c" "  " rep("d", 130); $0 = r; print length($2), $3, length($4), NF; $0 = r; print length($1), NF; show(); $0 = rep("x", 64); show(); $0 = rep("x", 128); show(); $0 = " " rep("y", 126) " "; show(); $0 = "  \t"; show(); s = ""; for (i = 1; i <= 70; i++) s = s "f" i " "; $0 = s; print $64, NF, $1, $70; n = split(r, parts); print n, length(parts[2]), parts[3], length(parts[4]) }'
+> 64 c 130 4
+> 63 4
+> 4 63 64 1 130
+> 1 64
+> 1 128
+> 1 126
+> 0
+> f64 70 f1 f70
+> 4 64 c 130
+
+=== default FS: only blank and tab separate, in long records too
+$ 'function rep(c, n,  s) { while (n-- > 0) s = s c; return s } BEGIN { $0 = rep("a", 70) "\n" "b\v" "\r c"; print NF, length($1), length($2); $0 = "x\ny z"; print NF, length($1) }'
+> 2 74 1
+> 2 3
+
+=== --posix: newline separates fields too, in long records
+$ --posix 'function rep(c, n,  s) { while (n-- > 0) s = s c; return s } BEGIN { $0 = rep("a", 70) "\n" "b\v" "\r c"; print NF, length($1), length($2), length($3); $0 = "x\ny z"; print NF, length($1) }'
+> 3 70 3 1
+> 3 1
+
 === FS colon: adjacent, leading and trailing separators give empty fields
 $ -F: '{ print NF ":" $2 "." }'
 < a::b
