@@ -540,8 +540,14 @@ __attribute__((noinline)) Node **field_ref(Node *tree, AssignHook *hook)
 	 * fail or change it (a loop over the fields spent a tenth of its
 	 * instructions on them) */
 	double d;
-	if (leaf_number(tree->left, &d) != nullptr && d >= 0 && d < static_cast<double>(WHOLE_RECORD))
-		return field_slot(static_cast<long>(d), hook);
+	if (leaf_number(tree->left, &d) != nullptr && d >= 0 && d < static_cast<double>(WHOLE_RECORD)) {
+		long n = static_cast<long>(d);
+		/* reading a field of a record split to the end: get_field would
+		 * only index the slots */
+		if (hook == nullptr && n >= 1 && n <= NF)
+			return &fields_arr[n];
+		return field_slot(n, hook);
+	}
 	return field_slot(field_number(tree->left), hook);
 }
 
@@ -584,8 +590,11 @@ __attribute__((noinline)) Node **subscript_slot(Node *tree)
 		sink = Nnull_string;
 		return &sink;
 	}
+	Node *a = tree->left;
+	if (a->kind == NT_ARRAY)  /* subscript_array's answer for an array */
+		return assoc_lookup(a, subs);
 	Node *dropped = nullptr;
-	Node **slot = assoc_lookup(subscript_array(tree->left, &dropped), subs);
+	Node **slot = assoc_lookup(subscript_array(a, &dropped), subs);
 	unref(dropped);
 	return slot;
 }
