@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -336,6 +337,44 @@ TEST_F(Fields, RelocatedRecordKeepsItsFields)
 	EXPECT_EQ(all_fields(), (Strings{"a:b", "c", "d"}));
 	EXPECT_EQ(field(0), "a:b c d");
 	EXPECT_TRUE(fields_arr[0]->flags & FL_MAYBE_NUM);
+}
+
+// The blank splitter reads a whole window of bytes at once for more than
+// one field and one field at a time byte by byte: every order of asking
+// must give the fields a plain reading gives, across window boundaries
+// and at the ends of the text.
+TEST_F(Fields, BlankSplittingAgreesWithAPlainReadingInAnyOrderOfAsking)
+{
+	std::mt19937 rng(11);
+	const char alphabet[] = {'a', 'b', ' ', ' ', '\t', '\n', '\v', '\r', 'c'};
+	for (int round = 0; round < 3000; round++) {
+		/* short texts, long ones, and whole windows ending inside a field */
+		size_t len = round % 3 == 0 ? rng() % 8 : round % 3 == 1 ? rng() % 300 : 64 * (1 + rng() % 3);
+		bool sparse = rng() % 2;  /* long fields */
+		std::string rec;
+		for (size_t k = 0; k < len; k++)
+			rec += sparse && rng() % 8 != 0 ? 'x' : alphabet[rng() % sizeof alphabet];
+		if (round % 3 == 2)
+			rec.back() = 'z';
+		Strings want;
+		std::string piece;
+		for (char c : rec + " ") {
+			if (c == ' ' || c == '\t') {
+				if (!piece.empty())
+					want.push_back(piece);
+				piece.clear();
+			} else {
+				piece += c;
+			}
+		}
+		record(rec);
+		long n = static_cast<long>(want.size());
+		for (int ask = 0; ask < 6; ask++) {
+			long i = 1 + static_cast<long>(rng() % static_cast<unsigned>(n + 3));
+			ASSERT_EQ(field(i), i <= n ? want[static_cast<size_t>(i - 1)] : "") << rec << " field " << i;
+		}
+		ASSERT_EQ(all_fields(), want) << rec;
+	}
 }
 
 TEST_F(Fields, LongRecord)
