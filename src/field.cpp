@@ -1126,6 +1126,27 @@ void set_FIELDWIDTHS(void)
  * element is made for them. */
 static long split_kept = 0;
 static Node *split_elements[ASSOC_SPLIT_MAX + 1];
+/* The text being split; a piece may also come from elsewhere (a CSV
+ * field with doubled quotes is unquoted into a buffer of its own). */
+static const char *split_text = nullptr;
+static const char *split_text_end = nullptr;
+
+/* Copy the len bytes of a piece at src into dst, which has room bytes.  A
+ * piece of up to 32 bytes that the text goes on after by as many is
+ * copied as a whole 16 or 32 bytes: the C library's copy of a length that
+ * varies from piece to piece mispredicted a branch or more per piece. */
+static inline void copy_piece(char *dst, size_t room, const char *src, size_t len)
+{
+	auto at = reinterpret_cast<uintptr_t>(src);
+	size_t readable = at >= reinterpret_cast<uintptr_t>(split_text) && at <= reinterpret_cast<uintptr_t>(split_text_end)
+		? static_cast<size_t>(split_text_end - src) : 0;
+	if (len <= 16 && room >= 16 && readable >= 16)
+		memcpy(dst, src, 16);
+	else if (len <= 32 && room >= 32 && readable >= 32)
+		memcpy(dst, src, 32);
+	else
+		memcpy(dst, src, len);
+}
 
 /* The storing callback of split(): a copy of the piece, numeric if it
  * looks numeric, under the field number.  A new element's subscript is
@@ -1146,7 +1167,7 @@ static void set_element(long num, char *start, size_t len, Node *arr)
 		    && old->str_refs == 1) {
 			size_t room = malloc_usable_size(old->stptr);
 			if (room >= len + 1 && room <= 2 * len + 64) {
-				memcpy(old->stptr, start, len);
+				copy_piece(old->stptr, room, start, len);
 				old->stptr[len] = '\0';
 				old->str_len = len;
 				old->str_fmt = -1;
@@ -1266,9 +1287,12 @@ Node *do_split(Node *tree)
 
 	char *start = text->stptr;
 	split_kept = kept;
+	split_text = text->stptr;
+	split_text_end = text->stptr + text->str_len;
 	long count = splitter(SPLIT_ALL, &start, text->str_len, fs, rp, set_element,
 		arr);
 	split_kept = 0;
+	split_text = split_text_end = nullptr;
 	if (kept > count)
 		assoc_split_trim(arr, count);
 
